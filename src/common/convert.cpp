@@ -1,0 +1,116 @@
+#include "common/convert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace debitor {
+
+uint16_t DateDay = 0;
+uint16_t DateMonth = 0;
+uint16_t DateYear = 0;
+uint16_t AmountStatus = 0;
+
+namespace {
+
+bool Digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+bool ValidDate(const void* text8) {
+  const auto* t = static_cast<const uint8_t*>(text8);
+  uint16_t* targets[3] = {&DateDay, &DateMonth, &DateYear};
+  for (int g = 0; g < 3; ++g) {
+    uint8_t a = t[g * 3];
+    uint8_t b = t[g * 3 + 1];
+    if (!Digit(a)) return false;
+    *targets[g] = static_cast<uint16_t>((a - '0') * 10);
+    if (!Digit(b)) return false;
+    *targets[g] = static_cast<uint16_t>((a - '0') * 10 + (b - '0'));
+  }
+  if (DateDay == 0 || DateMonth == 0 || DateMonth > 12) return false;
+  if (DateYear < 90) DateYear = static_cast<uint16_t>(DateYear + 100);
+  static const uint16_t kLongest[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return DateDay <= kLongest[DateMonth];
+}
+
+void ParseDate(const void* text8) {
+  const auto* t = static_cast<const uint8_t*>(text8);
+  auto group = [&](int g) {
+    return static_cast<uint16_t>(10 * (t[g * 3] - 0x30) + (t[g * 3 + 1] - 0x30));
+  };
+  DateDay = group(0);
+  DateMonth = group(1);
+  DateYear = group(2);
+  if (DateYear < 90) DateYear = static_cast<uint16_t>(DateYear + 100);
+}
+
+bool CompareDates(uint16_t yearA, uint16_t monthA, uint16_t dayA, uint16_t yearB, uint16_t monthB,
+                  uint16_t dayB) {
+  if (yearA != yearB) return yearA < yearB;
+  if (monthA != monthB) return monthA < monthB;
+  return dayA <= dayB;
+}
+
+// The standard decimal conversion: optional sign, digits with an optional
+// point and fraction (at least one digit), optional exponent.  Gives the
+// number of characters that form a number from the start (0 when none) and
+// whether they are the whole text.
+double ParseAmount(const void* text, uint8_t width) {
+  const auto* t = static_cast<const uint8_t*>(text);
+  size_t n = 0;
+  while (n < width && t[n] != ' ' && t[n] != 0) ++n;
+  // Validate the shape ourselves so that the failing position is exact and
+  // no locale, hex or "inf"/"nan" form slips through.
+  size_t i = 0;
+  auto fail = [&](size_t pos) {
+    AmountStatus = static_cast<uint16_t>(pos + 1);
+    return 0.0;
+  };
+  if (n == 0) return fail(0);
+  if (t[i] == '+' || t[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < n && Digit(t[i])) {
+    ++i;
+    ++digits;
+  }
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && Digit(t[i])) {
+      ++i;
+      ++digits;
+    }
+  }
+  if (digits == 0) return fail(i);
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < n && (t[e] == '+' || t[e] == '-')) ++e;
+    size_t expDigits = 0;
+    while (e < n && Digit(t[e])) {
+      ++e;
+      ++expDigits;
+    }
+    if (expDigits == 0) return fail(e);
+    i = e;
+  }
+  if (i != n) return fail(i);
+  char buffer[256];
+  std::memcpy(buffer, t, n);
+  buffer[n] = 0;
+  AmountStatus = 0;
+  return std::strtod(buffer, nullptr);
+}
+
+std::string FormatAmount(double value, int width, int decimals) {
+  char buffer[512];
+  int len = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  if (len < 0) return std::string();
+  std::string text(buffer, static_cast<size_t>(len < static_cast<int>(sizeof buffer) ? len : sizeof buffer - 1));
+  // A value that rounds to zero prints without a minus sign.
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  return text;
+}
+
+}  // namespace debitor

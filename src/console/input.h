@@ -1,0 +1,48 @@
+// Keyboard and mouse: the one shared InputEvent filled by WaitEvent and
+// ReadMouse, the editors' lower-level poll (PollKey with the keypad repair
+// and the Insert switch), and the BIOS-like key reads.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+
+namespace debitor {
+
+struct InputEventRecord {
+  uint16_t MouseX = 0;
+  uint16_t MouseY = 0;
+  uint16_t MouseButtons = 0;
+  uint8_t KeyCode = 0;
+};
+
+extern InputEventRecord InputEvent;
+extern uint8_t MousePresent;
+extern uint8_t InsertMode;
+
+// The KeyCode of a key: its character code, except the scan code for Tab,
+// F2 and every key whose scan code is 0x48 or more.
+uint8_t KeyCodeOf(uint16_t keyWord);
+
+void WaitEvent();
+void ReadMouse();
+bool PollKey();
+void WaitButton(uint8_t key, uint16_t firstCol, uint16_t lastCol, uint16_t row);
+void InitMouse();
+void ShowMouse();
+void HideMouse();
+
+// The keyboard service itself: whether a key waits (no repair, no Insert
+// handling), and taking the waiting key (scan code high, character low),
+// blocking until there is one.
+bool KeyWaiting();
+uint16_t ReadKey();
+
+// Blocks until input may have arrived; presents the screen first.  The field
+// editors call it where the PC polled in a tight loop.
+void WaitForInput();
+
+// Start-up state of the shared input variables.
+void ResetInput();
+
+}  // namespace debitor

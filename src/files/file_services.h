@@ -1,0 +1,65 @@
+// File services: operations on operating-system handles, with no buffering
+// and no text handling.  Every file of the system is a bare name in the
+// current directory.  All file input and output passes through here, which is
+// also where tests make the N-th read or write fail or come back short.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace debitor {
+
+using FileHandle = int;  // an operating-system file descriptor
+constexpr FileHandle kNoFile = -1;
+
+// The one shared handle of the text file being written or shown.
+extern FileHandle ReportHandle;
+
+// Opens an existing file for reading and writing.  A file is found whatever
+// the letter case of its name on disk.  The handle is stored only on success.
+bool FileOpen(FileHandle& handle, std::string_view name);
+// Creates a file (an existing one, found whatever its case, is cut to 0).
+bool FileCreate(FileHandle& handle, std::string_view name);
+// True only when exactly count bytes were read / written.
+bool FileRead(FileHandle handle, uint16_t count, void* buffer);
+// A write of 0 bytes writes nothing and cuts the file at the current position.
+bool FileWrite(FileHandle handle, uint16_t count, const void* buffer);
+void FileSeek(FileHandle handle, uint32_t position);
+void FileSeekEnd(FileHandle& handle);
+// The file's length; the position is left at the end.
+uint32_t FileSize(FileHandle handle);
+uint32_t FilePosition(FileHandle handle);
+// Closes the file; the variable then holds kNoFile.
+void FileClose(FileHandle& handle);
+
+// Reads up to count bytes; gives the number read (0 at the end or on error).
+// For the buffered sequential readers.
+uint32_t FileReadSome(FileHandle handle, uint32_t count, void* buffer);
+
+// Free bytes on the file system of the current directory.
+uint64_t FreeSpace();
+
+// Whether a file of that name (any letter case) exists in the current directory.
+bool FileExists(std::string_view name);
+
+// --- the test seam ---
+struct FileFaultPlan {
+  // 1-based number of the read / write call (counted from the last reset)
+  // that fails; 0 means none.  Zero-length writes (cuts) count as writes.
+  long failReadAt = 0;
+  long failWriteAt = 0;
+  // The failing call transfers half of its bytes instead of none.
+  bool shortTransfer = false;
+  // Every call from the failing one on fails (a full disk), not only that one.
+  bool sticky = false;
+  // Calls made since the last reset.
+  long reads = 0;
+  long writes = 0;
+  // When set, FreeSpace() answers this instead of asking the file system.
+  bool freeSpaceSet = false;
+  uint64_t freeSpace = 0;
+};
+FileFaultPlan& FileFaults();
+void ResetFileFaults();
+
+}  // namespace debitor

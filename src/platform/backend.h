@@ -1,0 +1,97 @@
+// The narrow interfaces behind which the machine sits: a terminal that shows
+// the 80 x 25 cell screen and delivers keys and mouse samples, a clock, and a
+// speaker.  The console services talk only to these; the program installs the
+// real backends, the tests install the headless ones.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace debitor {
+
+constexpr int kScreenCols = 80;
+constexpr int kScreenRows = 25;
+constexpr int kScreenCells = kScreenCols * kScreenRows;
+
+// A cell: CP866 character in the low byte, attribute in the high byte.
+using Cells = std::array<uint16_t, kScreenCells>;
+
+// What a terminal has to show: the cells, the hardware cursor and its shape.
+struct FrameView {
+  const Cells* cells = nullptr;
+  int cursorCol = 0;
+  int cursorRow = 0;
+  bool cursorVisible = false;    // false when the cursor is parked below row 24
+  bool cursorUnderline = true;   // underline in insert mode, block in overwrite mode
+};
+
+// A key in the PC keyboard convention: character code and scan code.
+// `keypad` marks a key of the numeric keypad that carries a digit or the point
+// (so that the Num Lock repair can tell it from the main keys).
+struct KeyStroke {
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+  bool keypad = false;
+  uint16_t Word() const { return static_cast<uint16_t>(scan << 8 | ch); }
+};
+
+// The mouse driver's answer: the buttons held now (bit 0 left, bit 1 right,
+// bit 2 middle) and the text cell under the pointer.
+struct MouseSample {
+  uint16_t buttons = 0;
+  uint16_t col = 0;
+  uint16_t row = 0;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the frame; a real terminal writes only what changed.
+  virtual void Present(const FrameView& frame) = 0;
+  virtual bool MouseAvailable() = 0;
+  // Non-blocking: true when a key waits.  Takes in whatever input has arrived.
+  virtual bool KeyWaiting() = 0;
+  // The waiting key (only after KeyWaiting() said true); may be changed in place.
+  virtual KeyStroke& HeadKey() = 0;
+  // Removes and returns the waiting key, blocking until there is one.
+  virtual KeyStroke TakeKey() = 0;
+  // Non-blocking: the buttons held now and the pointer's cell.
+  virtual MouseSample Mouse() = 0;
+  // Whether Num Lock counts as on for the keypad repair.
+  virtual bool NumLockOn() = 0;
+  // Blocks until input may have arrived (a key, a mouse change, a resize).
+  // Never spins: a real terminal sleeps in poll().
+  virtual void WaitForInput() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint32_t ms) = 0;
+  // Today's date: year (e.g. 2026), month 1-12, day 1-31.
+  virtual void Today(int& year, int& month, int& day) = 0;
+};
+
+// What a tone is for: the alert tone of the message box rings the terminal
+// bell where no real tone can be made; other tones stay silent there.
+enum class ToneUse { Plain, Alert };
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Tone(uint16_t hertz, ToneUse use) = 0;
+  virtual void Silence() = 0;
+  virtual void Beep() = 0;
+};
+
+struct Platform {
+  Terminal* terminal = nullptr;
+  Clock* clock = nullptr;
+  Speaker* speaker = nullptr;
+};
+
+Platform& Plat();
+void SetPlatform(const Platform& platform);
+
+}  // namespace debitor

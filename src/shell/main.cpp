@@ -1,0 +1,2 @@
+// PLACEHOLDER entry point until the terminal backend is built: runs nothing.
+int main() { return 0; }

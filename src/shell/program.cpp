@@ -1,0 +1,45 @@
+#include "shell/program.h"
+
+#include "console/input.h"
+#include "console/progress.h"
+#include "console/screen.h"
+#include "files/printer.h"
+#include "help/help.h"
+#include "reports/all_customers.h"
+#include "shell/menu.h"
+
+namespace debitor {
+
+int RunProgram() {
+  InsertMode = 1;
+  SetCursorUnderline(true);
+  DisableBlink();
+  InitMouse();
+  HideMouse();
+  SelectPrinter();
+  ProgressEnabled = 0;
+  InstallTimerHook();
+
+  MenuDescriptor menu = MainMenuDescriptor();
+  do {
+    RunMenu(menu);
+    switch (menu.ChosenItem) {
+      case 4:
+        RunAllCustomersReport();
+        break;
+      case 5:
+        ShowHelp();
+        break;
+      default:
+        // Items 1 to 3 (the journals and the customer report) are not built yet.
+        break;
+    }
+  } while (menu.ChosenItem != menu.ItemCount);
+
+  RemoveTimerHook();
+  SetTextMode();
+  Present();
+  return 0;
+}
+
+}  // namespace debitor
