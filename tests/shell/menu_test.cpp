@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "shell/menu.h"
+#include "support/machine.h"
+
+namespace debitor {
+namespace {
+
+using namespace keys;
+
+class MenuTest : public test::MachineTest {
+ protected:
+  MenuDescriptor menu = MainMenuDescriptor();
+
+  // The highlight as drawn: the item whose text is in white on red.
+  int Highlighted() {
+    int found = 0;
+    for (int k = 1; k <= 6; ++k) {
+      int row = menu.ItemRows[k - 1];
+      if (AttrAt(19, row) == 0x4F) {
+        EXPECT_EQ(found, 0) << "two items highlighted";
+        found = k;
+      }
+    }
+    return found;
+  }
+};
+
+TEST_F(MenuTest, DrawsTitleItemsAndFrames) {
+  term.Key(kEnter);
+  RunMenu(menu);
+  EXPECT_EQ(test::ScreenText(0, 21, 36), "Программа Тарвы по Учету Покупателей");
+  EXPECT_EQ(AttrAt(21, 0), 0xF8);
+  EXPECT_EQ(CellAt(0, 0), 0x0FDB);  // the title row shows the title's background colour
+  EXPECT_EQ(CellAt(79, 0), 0x0FDB);
+  EXPECT_EQ(CellAt(0, 1), 0x9FB0);
+  EXPECT_EQ(CellAt(10, 5), 0x9FB0);
+  const char* texts[] = {"     Внести запись о покупке товара     ", "Внести запись о оплате купленного товара",
+                         "       Отчет по одному покупателю       ", "     Отчетность по всем покупателям     ",
+                         "              О программе               ", "                 Выход                  "};
+  for (int k = 0; k < 6; ++k) {
+    int row = 3 + 4 * k;
+    EXPECT_EQ(test::ScreenText(row, 19, 40), texts[k]);
+    uint8_t attr = k == 0 ? 0x4F : 0x9F;
+    EXPECT_EQ(AttrAt(19, row), attr);
+    EXPECT_EQ(CellAt(18, row - 1), attr << 8 | 0xDA);
+    EXPECT_EQ(CellAt(59, row + 1), attr << 8 | 0xD9);
+    EXPECT_EQ(CellAt(18, row), attr << 8 | 0xB3);
+  }
+  EXPECT_EQ(CursorRow(), 35);
+  EXPECT_EQ(menu.ChosenItem, 1);
+}
+
+TEST_F(MenuTest, KeysMoveAndWrapTheHighlight) {
+  struct Case {
+    int start;
+    KeyStroke key;
+    int after;
+  } cases[] = {
+      {6, kDown, 1},     {1, kUp, 6},      {3, kRight, 4}, {3, kLeft, 2},     {3, kTab, 4},
+      {3, kShiftTab, 4}, {3, Typed('P'), 4}, {3, Typed('H'), 2}, {2, Keypad('8'), 1}, {3, Typed('x'), 3},
+      {3, kPgDn, 3},
+  };
+  for (const auto& c : cases) {
+    menu.ChosenItem = static_cast<uint8_t>(c.start);
+    term.Key(c.key);
+    term.Key(kEnter);
+    RunMenu(menu);
+    EXPECT_EQ(menu.ChosenItem, c.after) << "from " << c.start << " key " << std::hex << c.key.Word();
+    EXPECT_EQ(Highlighted(), c.after);
+  }
+}
+
+TEST_F(MenuTest, EscChoosesTheLastItemFromAnywhere) {
+  for (int start = 1; start <= 6; ++start) {
+    menu.ChosenItem = static_cast<uint8_t>(start);
+    term.Key(kEsc);
+    RunMenu(menu);
+    EXPECT_EQ(menu.ChosenItem, 6);
+  }
+}
+
+TEST_F(MenuTest, FirstClickHighlightsSecondStarts) {
+  term.Click(30, 11);  // item 3's text
+  term.Action([&] { EXPECT_EQ(Highlighted(), 3); });
+  term.Click(59, 12);  // item 3's bottom right corner
+  RunMenu(menu);
+  EXPECT_EQ(menu.ChosenItem, 3);
+  EXPECT_EQ(term.StepsLeft(), 0u);
+}
+
+TEST_F(MenuTest, PressesBetweenFramesOrWithOtherButtonsDoNothing) {
+  term.Click(30, 5);       // between items 1 and 2
+  term.Click(17, 3);       // left of the frames
+  term.Click(30, 7, 2);    // right button on item 2
+  term.Click(30, 7, 3);    // both buttons
+  term.Action([&] { EXPECT_EQ(Highlighted(), 1); });
+  term.Click(18, 6);       // item 2's top left corner
+  term.Key(kEnter);
+  RunMenu(menu);
+  EXPECT_EQ(menu.ChosenItem, 2);
+}
+
+TEST_F(MenuTest, HoldingTheButtonHighlightsThenStarts) {
+  term.Hold(30, 19, 300);
+  RunMenu(menu);
+  EXPECT_EQ(menu.ChosenItem, 5);
+}
+
+TEST_F(MenuTest, WithoutAMouseItWorksFromTheKeys) {
+  MousePresent = 0;
+  term.Click(30, 19);
+  term.Keys({kDown, kEnter});
+  RunMenu(menu);
+  EXPECT_EQ(menu.ChosenItem, 2);
+}
+
+}  // namespace
+}  // namespace debitor
