@@ -1,15 +1,137 @@
-// PLACEHOLDER until the progress window is built: the hook does nothing yet.
 #include "console/progress.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/cp866.h"
+#include "console/screen.h"
+#include "console/sound.h"
 
 namespace debitor {
 
-std::atomic<uint8_t> ProgressEnabled{0};
+ProgressSwitch ProgressEnabled;
 std::atomic<uint8_t> ProgressPercent{0};
 uint8_t TickCount = 0;
 
-void InstallTimerHook() {}
-void RemoveTimerHook() {}
-void ProgressTick() {}
-void ShowProgress() {}
+namespace {
+
+// The PC timer: 1193182 / 65536 ticks per second.
+constexpr auto kTickPeriod = std::chrono::nanoseconds(54925494);
+
+struct TickThread {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+};
+
+TickThread& Tick() {
+  static TickThread t;
+  return t;
+}
+
+// True on the tick's own thread: its redraws give way once the window is off.
+thread_local bool t_onTickThread = false;
+
+void TickLoop() {
+  t_onTickThread = true;
+  TickThread& t = Tick();
+  std::unique_lock<std::mutex> guard(t.lock);
+  while (!t.stop) {
+    if (ProgressEnabled.load() != 1) {
+      // Nothing to count while the window is off: sleep until switched on.
+      t.wake.wait(guard, [&] { return t.stop || ProgressEnabled.load() == 1; });
+      continue;
+    }
+    auto next = std::chrono::steady_clock::now() + kTickPeriod;
+    while (!t.stop && ProgressEnabled.load() == 1) {
+      if (t.wake.wait_until(guard, next, [&] { return t.stop; })) break;
+      guard.unlock();
+      ProgressTick();
+      guard.lock();
+      // Ticks that fell due during a chirp are counted at once, so that the
+      // redraws keep their 16-tick cadence; after a longer stall (a suspended
+      // machine) the count starts afresh.
+      next += kTickPeriod;
+      auto now = std::chrono::steady_clock::now();
+      if (next + 16 * kTickPeriod < now) next = now + kTickPeriod;
+    }
+  }
+}
+
+}  // namespace
+
+void InstallTimerHook() {
+  TickThread& t = Tick();
+  if (t.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.stop = false;
+  }
+  t.thread = std::thread(TickLoop);
+}
+
+void RemoveTimerHook() {
+  TickThread& t = Tick();
+  if (!t.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.stop = true;
+  }
+  t.wake.notify_all();
+  t.thread.join();
+}
+
+void ProgressSwitch::store(uint8_t value) {
+  value_.store(value);
+  {
+    // Taken so that the tick cannot miss the change between its look and its wait.
+    std::lock_guard<std::mutex> guard(Tick().lock);
+  }
+  Tick().wake.notify_all();
+  if (value != 1) {
+    // A redraw holds the screen lock from its first cell to the end of its
+    // chirp; once we have held it, no further redraw starts.
+    std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+  }
+}
+
+void SetProgressEnabled(uint8_t value) { ProgressEnabled.store(value); }
+
+void ProgressTick() {
+  if (ProgressEnabled.load() != 1) return;
+  ++TickCount;
+  if ((TickCount & 0x0F) == 0) ShowProgress();
+}
+
+void ShowProgress() {
+  std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+  // The window may have been switched off since the tick looked.
+  if (t_onTickThread && ProgressEnabled.load() != 1) return;
+  static const std::string caption = Cp("Формируется отчетный документ...");
+  FillBox(0x0D, 20, 11, 58, 16);
+  WriteText(0xDF, 22, 12, caption);
+
+  uint8_t percent = ProgressPercent.load();
+  char text[5];
+  int n = 0;
+  if (percent >= 100) text[n++] = static_cast<char>('0' + percent / 100);
+  if (percent >= 10) text[n++] = static_cast<char>('0' + percent / 10 % 10);
+  text[n++] = static_cast<char>('0' + percent % 10);
+  text[n++] = ' ';
+  text[n++] = '%';
+  WriteText(0xDF, 37, 14, std::string_view(text, static_cast<size_t>(n)));
+  Present();
+
+  for (int i = 1; i <= 7; ++i) {
+    // Off in the middle of the chirp: stop it, the report wants its screen back.
+    if (t_onTickThread && ProgressEnabled.load() != 1) break;
+    Sound(static_cast<uint16_t>(40 * i + 150));
+    Delay(50);
+    NoSound();
+  }
+}
 
 }  // namespace debitor

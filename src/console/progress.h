@@ -6,15 +6,41 @@
 
 namespace debitor {
 
-// Written by the report code (one store each), read by the tick.
-extern std::atomic<uint8_t> ProgressEnabled;
+// The switch of the progress window: 1 shows it, any other value hides it.
+// Written by the report code (one store), read by the tick.  Every store
+// wakes the tick, and a store that switches the window off returns only when
+// no redraw is under way any more, so that the screen is the caller's again.
+class ProgressSwitch {
+ public:
+  uint8_t load() const { return value_.load(); }
+  operator uint8_t() const { return load(); }
+  void store(uint8_t value);
+  ProgressSwitch& operator=(uint8_t value) {
+    store(value);
+    return *this;
+  }
+
+ private:
+  std::atomic<uint8_t> value_{0};
+};
+
+extern ProgressSwitch ProgressEnabled;
+// Written by the report code (one store), read by the tick.
 extern std::atomic<uint8_t> ProgressPercent;
 // Ticks counted while the window is enabled; wraps at 256, never reset.
 extern uint8_t TickCount;
 
+// Starts the tick (18.2 per second, on a thread of its own) / stops and joins
+// it.  While the window is off the tick's thread sleeps until it is switched on.
 void InstallTimerHook();
 void RemoveTimerHook();
+// One timer tick: counts it while the window is on, and every 16th counted
+// tick redraws.  Tests call it directly to drive the tick on virtual time.
 void ProgressTick();
+// Draws the window once, then the chirp.
 void ShowProgress();
+
+// The same as ProgressEnabled = value.
+void SetProgressEnabled(uint8_t value);
 
 }  // namespace debitor

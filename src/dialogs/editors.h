@@ -8,6 +8,8 @@
 
 namespace debitor {
 
+using EditResult = uint16_t;
+
 // EditResult codes that the editors themselves make.
 constexpr uint16_t kResultTab = 0x0F0F;
 constexpr uint16_t kResultF4 = 0x3E3E;

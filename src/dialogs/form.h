@@ -46,6 +46,40 @@ struct FormDescriptor {
   uint8_t StartField = 1;
 };
 
+// Runs the form: the fields first, then the buttons.  On return Result holds
+// the pressed button (1 to ButtonCount) or 27 for Esc, the data buffer holds
+// the texts as left, StartField is 1 and the screen is as before the call.
 void RunForm(FormDescriptor& form);
+
+// The form's result when it was left with Esc.
+constexpr uint8_t kFormEscaped = 27;
+
+// The text of field i (1-based) in the data buffer: the fields stand one
+// after another, each FieldWidths bytes.
+uint8_t* FieldData(const FormDescriptor& form, int field);
+
+// Every field as a blank, its text, a blank (and the marker after date and
+// dictionary-bound fields) in 0x1F, with its label in WinAttr.
+void DrawFormFields(const FormDescriptor& form);
+// The buttons; button highlighted (1-based) in ButtonSelAttr, 0 for none.
+void DrawFormButtons(const FormDescriptor& form, int highlighted);
+
+// On a press (any button) in InputEvent on a field's click area, that field
+// becomes current; true when one was found.
+bool FieldHit(const FormDescriptor& form, uint8_t& currentField);
+// On a press on a button, that button becomes current; a press on the button
+// already current also sets InputEvent.KeyCode to Enter.  True when one was found.
+bool ButtonHit(const FormDescriptor& form, uint8_t& currentButton);
+// Left and Right in InputEvent.KeyCode move the current button, wrapping round.
+void StepButton(const FormDescriptor& form, uint8_t& currentButton);
+
+// The pick list of a dictionary-bound field: shows the dictionary's list and
+// lets the operator choose a word; true with the chosen entry's 15 bytes in
+// entry, false when the list was left without a choice.  It restores the
+// screen it covered.
+using PickListFunction = bool (*)(const DictionaryDescriptor& dictionary, uint8_t* entry);
+// Set by the dictionary window; null means there is no pick list yet, and F4
+// or a press on the marker of a dictionary-bound field then does nothing.
+extern PickListFunction PickListRunner;
 
 }  // namespace debitor

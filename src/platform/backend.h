@@ -85,10 +85,14 @@ class Speaker {
   virtual void Beep() = 0;
 };
 
+class Printer;  // platform/printer.h
+
 struct Platform {
   Terminal* terminal = nullptr;
   Clock* clock = nullptr;
   Speaker* speaker = nullptr;
+  // Null: the print system's printer (see ActivePrinter()).
+  Printer* printer = nullptr;
 };
 
 Platform& Plat();

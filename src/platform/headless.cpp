@@ -108,7 +108,7 @@ void HeadlessTerminal::WaitForInput() {
 }
 
 HeadlessMachine::HeadlessMachine() : previous_(Plat()) {
-  SetPlatform(Platform{&terminal, &clock, &speaker});
+  SetPlatform(Platform{&terminal, &clock, &speaker, &printer});
 }
 
 HeadlessMachine::~HeadlessMachine() { SetPlatform(previous_); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/recording_printer.h"
 
 namespace debitor {
 
@@ -134,6 +135,7 @@ class HeadlessMachine {
   VirtualClock clock;
   RecordingSpeaker speaker{&clock};
   HeadlessTerminal terminal{&clock};
+  RecordingPrinter printer;
 
  private:
   Platform previous_;

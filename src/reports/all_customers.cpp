@@ -1,8 +1,21 @@
-// PLACEHOLDER until the report is built.
+// The dialog loop around the all-customers report.
 #include "reports/all_customers.h"
+
+#include "dialogs/form.h"
+#include "dialogs/report_forms.h"
+#include "reports/report_frame.h"
+#include "reports/viewer.h"
 
 namespace debitor {
 
-void RunAllCustomersReport() {}
+void RunAllCustomersReport() {
+  FormDescriptor& form = AllCustomersForm();
+  for (;;) {
+    RunForm(form);
+    if (form.Result != 1) return;
+    if (!CheckPeriod(AllCustomersFormData, AllCustomersFormData + 8)) continue;
+    if (MakeAllCustomersReport()) ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT");
+  }
+}
 
 }  // namespace debitor

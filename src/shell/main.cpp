@@ -1,2 +1,72 @@
-// PLACEHOLDER entry point until the terminal backend is built: runs nothing.
-int main() { return 0; }
+// The program entry: checks that the terminal can show the screen, takes it
+// over, runs the program and gives the terminal back.  The data files live in
+// the current directory; no argument is read.
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/linux_speaker.h"
+#include "platform/real_clock.h"
+#include "platform/terminal.h"
+#include "shell/program.h"
+
+namespace {
+
+debitor::TtyTerminal* g_terminal = nullptr;
+
+void RingBell() {
+  if (g_terminal) g_terminal->Bell();
+}
+
+bool Utf8Codeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
+}
+
+// The screen is shown in UTF-8: the locale must be a UTF-8 one.
+bool UseUtf8Locale() {
+  setlocale(LC_ALL, "");
+  if (Utf8Codeset()) return true;
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
+    if (setlocale(LC_ALL, name) && Utf8Codeset()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main() {
+  if (!UseUtf8Locale()) {
+    fputs("debitor: no UTF-8 locale is available (tried the environment's, C.UTF-8 and en_US.UTF-8);\n"
+          "debitor: the screen needs one.  Install the locales package or set LANG to a UTF-8 locale.\n",
+          stderr);
+    return 1;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    fputs("debitor: must be run in a terminal (standard input and output are not a terminal).\n", stderr);
+    return 1;
+  }
+
+  debitor::TtyTerminal terminal;
+  debitor::RealClock clock;
+  int console = debitor::IsLinuxConsole(STDOUT_FILENO) ? STDOUT_FILENO : -1;
+  debitor::LinuxSpeaker speaker(console, RingBell);
+  debitor::TtyTerminal::SetExitHook(&debitor::LinuxSpeaker::SilenceNow);
+  if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO)) {
+    fputs("debitor: cannot set up the terminal.\n", stderr);
+    return 1;
+  }
+  g_terminal = &terminal;
+  debitor::SetPlatform({&terminal, &clock, &speaker});
+
+  int code = debitor::RunProgram();
+
+  debitor::SetPlatform({});
+  g_terminal = nullptr;
+  terminal.Close();
+  return code;
+}

@@ -1,0 +1,193 @@
+// Times the all-customers report on generated journals and reports the peak
+// resident memory.  Without arguments it runs the two reference sizes:
+//   100,000 records with 1,000 customers, 1,000,000 records with 5,000;
+// with arguments "RECORDS CUSTOMERS" that one size.
+// Half the records are sales, half payments; dates rise through 1995..2004,
+// the period is 1998..2001; one record in a thousand names a customer that
+// is not in the dictionary.  The totals the report prints are checked
+// against sums kept by the generator (in cents).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/cp866.h"
+#include "console/progress.h"
+#include "files/file_services.h"
+#include "reports/all_customers.h"
+#include "reports/report_frame.h"
+
+namespace {
+
+using namespace debitor;
+
+// Writes a file through a fixed buffer.
+class Out {
+ public:
+  explicit Out(const char* name) : f_(std::fopen(name, "wb")) {
+    if (!f_) std::exit(2);
+    std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+  }
+  ~Out() { std::fclose(f_); }
+  void Put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), f_); }
+
+ private:
+  FILE* f_;
+};
+
+std::string Pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string CustomerName(int i) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", i);
+  return Pad(Cp("Покупатель ") + digits, 15);
+}
+
+struct Expected {
+  int64_t openingDebit = 0, openingCredit = 0, debit = 0, credit = 0, closingDebit = 0, closingCredit = 0;
+};
+
+long HighWaterKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Generates the files in the current directory, gives the expected totals.
+Expected Generate(long records, int customers) {
+  {
+    Out dict("salesmen.dic");
+    for (int i = 1; i <= customers; ++i) dict.Put(CustomerName(i));
+  }
+  std::vector<int64_t> opening(static_cast<size_t>(customers) + 10), debit(opening.size()), credit(opening.size());
+  std::mt19937 random(12345);
+  Expected e;
+  const std::string doc = Pad("N-1", 15), item = Pad(Cp("Товар"), 15);
+  for (int journal = 0; journal < 2; ++journal) {
+    Out out(journal == 0 ? "SELL1.BAS" : "SELL2.BAS");
+    long count = journal == 0 ? records / 2 : records - records / 2;
+    for (long i = 0; i < count; ++i) {
+      // Day number through ten years of 12 x 28 days.
+      long day = i * (10 * 12 * 28) / count;
+      int year = 95 + static_cast<int>(day / (12 * 28));
+      int month = 1 + static_cast<int>(day / 28 % 12);
+      int dom = 1 + static_cast<int>(day % 28);
+      char date[16];
+      std::snprintf(date, sizeof date, "%02d.%02d.%02d", dom, month, year % 100);
+      size_t k;
+      std::string name;
+      if (random() % 1000 == 0) {
+        k = static_cast<size_t>(customers) + random() % 10;
+        name = Pad("UNKNOWN " + std::to_string(k - static_cast<size_t>(customers)), 15);
+      } else {
+        k = random() % static_cast<unsigned>(customers);
+        name = CustomerName(static_cast<int>(k) + 1);
+      }
+      int64_t cents = 100 + random() % 999900;
+      char amount[24];
+      std::snprintf(amount, sizeof amount, "%" PRId64 ".%02d", cents / 100, static_cast<int>(cents % 100));
+      out.Put(std::string(date, 8) + doc + name + item + Pad(amount, 17));
+      if (year > 101) continue;  // after the period: counts nowhere
+      if (year < 98)
+        opening[k] += journal == 0 ? cents : -cents;
+      else
+        (journal == 0 ? debit : credit)[k] += cents;
+    }
+  }
+  for (size_t k = 0; k < opening.size(); ++k) {
+    int64_t closing = opening[k] + debit[k] - credit[k];
+    (opening[k] >= 0 ? e.openingDebit : e.openingCredit) += std::llabs(opening[k]);
+    (closing >= 0 ? e.closingDebit : e.closingCredit) += std::llabs(closing);
+    e.debit += debit[k];
+    e.credit += credit[k];
+  }
+  return e;
+}
+
+int64_t FigureCents(const std::string& line) {
+  double v = std::atof(line.substr(42, 17).c_str());
+  return static_cast<int64_t>(v * 100 + (v >= 0 ? 0.5 : -0.5));
+}
+
+// The report alone, on the files in the current directory.
+int RunReport(long records, int customers, const Expected& e) {
+  PeriodFrom = {98, 1, 1};
+  PeriodTo = {101, 12, 28};
+  InstallTimerHook();
+  auto start = std::chrono::steady_clock::now();
+  bool made = MakeAllCustomersReport();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RemoveTimerHook();
+
+  bool right = false;
+  if (made) {
+    std::ifstream in("ALL_SELL.TXT", std::ios::binary);
+    in.seekg(0, std::ios::end);
+    long size = static_cast<long>(in.tellg());
+    std::string box(12 * 80, ' ');
+    in.seekg(size - static_cast<long>(box.size()));
+    in.read(box.data(), static_cast<std::streamsize>(box.size()));
+    auto line = [&](size_t fromEnd) { return box.substr((12 - fromEnd) * 80, 80); };
+    right = FigureCents(line(8)) == e.openingDebit && FigureCents(line(7)) == e.openingCredit &&
+            FigureCents(line(6)) == e.debit && FigureCents(line(5)) == e.credit &&
+            FigureCents(line(3)) == e.closingDebit && FigureCents(line(2)) == e.closingCredit;
+  }
+  std::printf("%9ld records %6d customers: report %7.3f s, peak RSS %6ld KiB, %s\n", records, customers, seconds,
+              HighWaterKiB(), !made ? "FAILED" : right ? "totals check" : "TOTALS WRONG");
+  std::fflush(stdout);
+  return made && right ? 0 : 1;
+}
+
+// Generates in one child and reports in another, so that the second child's
+// peak memory (ru_maxrss) is the report's.
+int RunSize(long records, int customers) {
+  char pattern[] = "/tmp/debitor-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  std::filesystem::current_path(pattern);
+  int pipes[2];
+  if (pipe(pipes) != 0) return 2;
+  if (fork() == 0) {
+    Expected e = Generate(records, customers);
+    if (write(pipes[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) _exit(2);
+    _exit(0);
+  }
+  Expected e;
+  if (read(pipes[0], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) return 2;
+  wait(nullptr);
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) _exit(RunReport(records, customers, e));
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  std::printf("%41s process ru_maxrss %6ld KiB\n", "", usage.ru_maxrss);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(pattern);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::pair<long, int>> sizes = {{100000, 1000}, {1000000, 5000}};
+  if (argc == 3) sizes = {{std::atol(argv[1]), std::atoi(argv[2])}};
+  int result = 0;
+  for (auto [records, customers] : sizes)
+    if (RunSize(records, customers) != 0) result = 1;
+  return result;
+}

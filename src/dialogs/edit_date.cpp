@@ -1,0 +1,179 @@
+// The date and pattern editors: one engine over a layout of segments split
+// by separators that stay in place.
+#include <cstdio>
+#include <cstring>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "console/sound.h"
+#include "dialogs/edit_frame.h"
+#include "dialogs/editors.h"
+#include "platform/backend.h"
+
+namespace debitor {
+
+using namespace edit;
+
+namespace {
+
+struct SegmentedLayout {
+  uint8_t width;
+  uint8_t separator;
+  uint8_t separatorAt[2];  // the two separator positions, in order
+  bool acceptsAsterisk;
+  // F4 (and a press on the marker) calls this; null means F4 ends editing.
+  void (*onF4)(uint8_t* field);
+  // A press inside the field moves the cursor and one on the marker acts as
+  // F4; without this every press ends editing.
+  bool mouseInField;
+  KeySource keys;
+};
+
+void PutToday(uint8_t* field) {
+  int year = 0, month = 0, day = 0;
+  Plat().clock->Today(year, month, day);
+  auto two = [](uint8_t* at, int value) {
+    value %= 100;
+    if (value < 0) value += 100;
+    at[0] = static_cast<uint8_t>('0' + value / 10);
+    at[1] = static_cast<uint8_t>('0' + value % 10);
+  };
+  two(field + 0, day);
+  two(field + 3, month);
+  two(field + 6, year);
+}
+
+constexpr SegmentedLayout kDateLayout{8, '.', {2, 5}, false, &PutToday, true, KeySource::Poll};
+constexpr SegmentedLayout kPatternLayout{9, '-', {3, 6}, true, nullptr, false, KeySource::Direct};
+
+struct Segmented {
+  const SegmentedLayout& l;
+  uint8_t* bytes;
+
+  bool IsSeparator(int pos) const { return pos == l.separatorAt[0] || pos == l.separatorAt[1]; }
+  int First(int pos) const {
+    if (pos < l.separatorAt[0]) return 0;
+    if (pos < l.separatorAt[1]) return l.separatorAt[0] + 1;
+    return l.separatorAt[1] + 1;
+  }
+  int Last(int pos) const {
+    if (pos < l.separatorAt[0]) return l.separatorAt[0] - 1;
+    if (pos < l.separatorAt[1]) return l.separatorAt[1] - 1;
+    return l.width - 1;
+  }
+  void Left(uint16_t& pos) const {
+    if (pos == 0) return;
+    --pos;
+    if (IsSeparator(pos)) --pos;
+  }
+  void Right(uint16_t& pos) const {
+    if (pos >= l.width - 1) return;
+    ++pos;
+    if (IsSeparator(pos)) ++pos;
+  }
+  // Inside the cursor's segment: the later characters move one left and
+  // the segment's last place becomes blank.
+  void DeleteAt(uint16_t pos) {
+    int last = Last(pos);
+    std::memmove(bytes + pos, bytes + pos + 1, static_cast<size_t>(last - pos));
+    bytes[last] = ' ';
+  }
+  void Backspace(uint16_t& pos) {
+    if (pos == 0) return;
+    if (pos == First(pos)) {
+      // The first place of a later segment: the previous segment loses its
+      // last character and the cursor goes there.
+      pos = static_cast<uint16_t>(pos - 2);
+      bytes[pos] = ' ';
+    } else {
+      DeleteAt(--pos);
+    }
+  }
+  bool Accepts(uint8_t c) const { return (c >= '0' && c <= '9') || (l.acceptsAsterisk && c == '*'); }
+  // False when the segment is full in insert mode.
+  bool Type(uint8_t c, uint16_t pos, bool insert) {
+    if (!insert) {
+      bytes[pos] = c;
+      return true;
+    }
+    int last = Last(pos);
+    if (bytes[last] != ' ') return false;
+    std::memmove(bytes + pos + 1, bytes + pos, static_cast<size_t>(last - pos));
+    bytes[pos] = c;
+    return true;
+  }
+};
+
+uint16_t EditSegmented(const SegmentedLayout& layout, uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
+  Segmented s{layout, field};
+  const uint16_t width = layout.width;
+  field[layout.separatorAt[0]] = layout.separator;
+  field[layout.separatorAt[1]] = layout.separator;
+  uint16_t pos = start < width ? start : static_cast<uint16_t>(width - 1);
+  if (s.IsSeparator(pos)) --pos;
+  uint16_t result = 0;
+  for (;;) {
+    DrawField(field, width, col, row, pos);
+    Happening in = NextInput(layout.keys);
+    bool ended = false, marker = false;
+    while (in.press) {
+      if (!layout.mouseInField) {
+        ended = true;
+        break;
+      }
+      if (PressOn(row, static_cast<uint16_t>(col + width + 1), 1)) {
+        marker = true;
+        break;
+      }
+      if (!PressOn(row, col, width)) {
+        ended = true;
+        break;
+      }
+      pos = static_cast<uint16_t>(InputEvent.MouseX - col);
+      if (s.IsSeparator(pos)) --pos;
+      SetCursor(static_cast<uint16_t>(col + pos), row);
+      in = NextInput(layout.keys);
+    }
+    if (ended) {
+      result = kResultPress;
+      break;
+    }
+    if (marker) {
+      layout.onF4(field);
+      continue;
+    }
+    uint16_t key = in.key;
+    uint8_t scan = ScanOf(key), ch = CharOf(key);
+    if (scan == 0x52) continue;
+    if (EndingKey(key, layout.onF4 == nullptr, result)) break;
+    if (scan == 0x4B) {
+      s.Left(pos);
+    } else if (scan == 0x4D) {
+      s.Right(pos);
+    } else if (scan == 0x53) {
+      s.DeleteAt(pos);
+    } else if (ch == 0x08) {
+      s.Backspace(pos);
+    } else if (scan == 0x3E && layout.onF4) {
+      layout.onF4(field);
+    } else if (s.Accepts(ch)) {
+      if (s.Type(ch, pos, (InsertMode & 1) != 0)) s.Right(pos);
+      else Beep();
+    } else {
+      Beep();
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+uint16_t EditDate(uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
+  return EditSegmented(kDateLayout, start, col, row, field);
+}
+
+uint16_t EditPattern(uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
+  return EditSegmented(kPatternLayout, start, col, row, field);
+}
+
+}  // namespace debitor

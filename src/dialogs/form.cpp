@@ -1,0 +1,192 @@
+// The form engine: one loop over the descriptor, with a table of what each
+// field kind needs (its editor, whether a marker follows it, whether F4 opens
+// the pick list).
+#include "dialogs/form.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "dialogs/edit_frame.h"
+#include "dialogs/editors.h"
+
+namespace debitor {
+
+PickListFunction PickListRunner = nullptr;
+
+namespace {
+
+struct KindRow {
+  uint16_t (*edit)(uint8_t* text, uint16_t col, uint16_t row, uint16_t width);
+  bool marker;    // FieldMarker after the field; the click area takes in the blank and the marker
+  bool pickList;  // an editor ending in F4 (or on the marker) opens the pick list
+};
+
+constexpr KindRow kKinds[] = {
+    /* KindText */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t w) { return EditText(0, w, c, r, t); }, false, false},
+    /* KindDate */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t) { return EditDate(0, c, r, t); }, true, false},
+    /* KindAmount */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t w) { return EditAmount(0, w, c, r, t); }, false, false},
+    /* KindPattern */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t) { return EditPattern(0, c, r, t); }, false, false},
+    /* KindDictionary */ {[](uint8_t*, uint16_t c, uint16_t r, uint16_t w) { return EditDictionaryField(c, r, w); }, true, true},
+};
+constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+const KindRow& KindOf(const FormDescriptor& form, int field) {
+  int kind = form.FieldKinds[static_cast<size_t>(field - 1)];
+  return kKinds[kind < kKindCount ? kind : KindText];
+}
+
+int FieldCount(const FormDescriptor& form) { return std::clamp<int>(form.FieldCount, 0, 10); }
+int ButtonCount(const FormDescriptor& form) { return std::clamp<int>(form.ButtonCount, 0, 7); }
+
+uint16_t ClickWidth(const FormDescriptor& form, int field) {
+  uint16_t width = form.FieldWidths[static_cast<size_t>(field - 1)];
+  return static_cast<uint16_t>(KindOf(form, field).marker ? width + 2 : width);
+}
+
+// After the pick list: the chosen word goes into the field and onto the screen.
+void RunPickList(const FormDescriptor& form, int field) {
+  const DictionaryDescriptor* dictionary = form.FieldDicts[static_cast<size_t>(field - 1)];
+  if (!PickListRunner || !dictionary) return;
+  uint8_t entry[15];
+  std::fill(std::begin(entry), std::end(entry), ' ');
+  bool chosen = PickListRunner(*dictionary, entry);
+  // The pick list's own presses are not presses on this form.
+  InputEvent.MouseButtons = 0;
+  InputEvent.KeyCode = 0;
+  if (!chosen) return;
+  uint16_t width = form.FieldWidths[static_cast<size_t>(field - 1)];
+  uint8_t* text = FieldData(form, field);
+  for (uint16_t i = 0; i < width; ++i) text[i] = i < 15 ? entry[i] : ' ';
+  const ScreenPos& at = form.FieldPos[static_cast<size_t>(field - 1)];
+  WriteText(edit::kFieldAttr, at.col, at.row, std::string_view(reinterpret_cast<const char*>(text), width));
+}
+
+}  // namespace
+
+uint8_t* FieldData(const FormDescriptor& form, int field) {
+  size_t offset = 0;
+  for (int i = 1; i < field; ++i) offset += form.FieldWidths[static_cast<size_t>(i - 1)];
+  return form.DataBuffer + offset;
+}
+
+void DrawFormFields(const FormDescriptor& form) {
+  for (int i = 1; i <= FieldCount(form); ++i) {
+    size_t k = static_cast<size_t>(i - 1);
+    const ScreenPos& at = form.FieldPos[k];
+    std::string shown = " ";
+    shown.append(reinterpret_cast<const char*>(FieldData(form, i)), form.FieldWidths[k]);
+    shown += ' ';
+    if (KindOf(form, i).marker) shown += static_cast<char>(FieldMarker);
+    WriteText(edit::kFieldAttr, static_cast<uint16_t>(at.col - 1), at.row, shown);
+    WriteText(form.WinAttr, form.LabelPos[k].col, form.LabelPos[k].row, form.Labels[k]);
+  }
+}
+
+void DrawFormButtons(const FormDescriptor& form, int highlighted) {
+  for (int k = 1; k <= ButtonCount(form); ++k) {
+    size_t i = static_cast<size_t>(k - 1);
+    WriteText(k == highlighted ? form.ButtonSelAttr : form.ButtonAttr, form.ButtonPos[i].col, form.ButtonPos[i].row,
+              form.ButtonCaptions[i]);
+  }
+}
+
+bool FieldHit(const FormDescriptor& form, uint8_t& currentField) {
+  if (InputEvent.MouseButtons == 0) return false;
+  for (int i = 1; i <= FieldCount(form); ++i) {
+    const ScreenPos& at = form.FieldPos[static_cast<size_t>(i - 1)];
+    if (edit::PressOn(at.row, at.col, ClickWidth(form, i))) {
+      currentField = static_cast<uint8_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ButtonHit(const FormDescriptor& form, uint8_t& currentButton) {
+  if (InputEvent.MouseButtons == 0) return false;
+  for (int k = 1; k <= ButtonCount(form); ++k) {
+    size_t i = static_cast<size_t>(k - 1);
+    const ScreenPos& at = form.ButtonPos[i];
+    if (edit::PressOn(at.row, at.col, static_cast<uint16_t>(form.ButtonCaptions[i].size()))) {
+      if (k == currentButton) InputEvent.KeyCode = 0x0D;
+      currentButton = static_cast<uint8_t>(k);
+      return true;
+    }
+  }
+  return false;
+}
+
+void StepButton(const FormDescriptor& form, uint8_t& currentButton) {
+  int count = ButtonCount(form);
+  if (count == 0) return;
+  if (InputEvent.KeyCode == 0x4B) currentButton = static_cast<uint8_t>(currentButton <= 1 ? count : currentButton - 1);
+  else if (InputEvent.KeyCode == 0x4D) currentButton = static_cast<uint8_t>(currentButton >= count ? 1 : currentButton + 1);
+}
+
+void RunForm(FormDescriptor& form) {
+  SaveScreen();
+  FillBox(static_cast<uint8_t>(form.WinAttr >> 4), form.WinX1, form.WinY1, form.WinX2, form.WinY2);
+  DrawFrame(form.FrameAttr, form.WinX1, static_cast<uint16_t>(form.WinY1 - 1), form.WinX2, form.WinY2);
+  WriteText(form.WinAttr, form.TitleCol, form.TitleRow, form.Title);
+
+  const int fields = FieldCount(form);
+  uint8_t button = 1;
+  uint8_t field = 1;
+  if (form.StartField > 1) field = static_cast<uint8_t>(std::min<int>(form.StartField, std::max(fields, 1)));
+  form.StartField = 1;
+  DrawFormFields(form);
+  DrawFormButtons(form, 0);
+
+  bool inFields = fields > 0;
+  for (;;) {
+    while (inFields) {
+      size_t k = static_cast<size_t>(field - 1);
+      const KindRow& kind = KindOf(form, field);
+      const ScreenPos& at = form.FieldPos[k];
+      uint16_t result = kind.edit(FieldData(form, field), at.col, at.row, form.FieldWidths[k]);
+      uint8_t low = edit::CharOf(result), high = edit::ScanOf(result);
+      if (kind.pickList && low == 0x3E) RunPickList(form, field);
+      FieldHit(form, field);
+      if (ButtonHit(form, button) || low == 0x1B) {
+        inFields = false;
+        break;
+      }
+      if (low == 0x50 || low == 0x0D || low == 0x0F) ++field;
+      if (high == 0x48 && field > 1) --field;
+      if (field > fields) inFields = false;
+    }
+
+    SetCursor(50, 50);
+    bool closed = false;
+    while (!inFields) {
+      DrawFormButtons(form, button);
+      ShowMouse();
+      WaitEvent();
+      HideMouse();
+      if (InputEvent.KeyCode == 0x48 && fields > 0) {
+        field = static_cast<uint8_t>(fields);
+        inFields = true;
+      } else if (FieldHit(form, field)) {
+        inFields = true;
+      } else {
+        ButtonHit(form, button);
+        DrawFormButtons(form, 0);
+        StepButton(form, button);
+        if (InputEvent.KeyCode == 0x0D || InputEvent.KeyCode == 0x1B) {
+          closed = true;
+          break;
+        }
+        continue;
+      }
+      DrawFormButtons(form, 0);
+    }
+    if (closed) break;
+  }
+
+  form.Result = InputEvent.KeyCode == 0x1B ? kFormEscaped : button;
+  RestoreScreen();
+}
+
+}  // namespace debitor

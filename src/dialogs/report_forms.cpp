@@ -1,0 +1,49 @@
+#include "dialogs/report_forms.h"
+
+#include "common/cp866.h"
+
+namespace debitor {
+
+uint8_t AllCustomersFormData[kAllCustomersDataSize] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+namespace {
+
+FormDescriptor MakeAllCustomersForm() {
+  FormDescriptor f;
+  f.Title = Cp("Выберите параметры отчета по Покупателям");
+  f.TitleCol = 19, f.TitleRow = 8;
+  f.WinX1 = 17, f.WinY1 = 7, f.WinX2 = 60, f.WinY2 = 18;
+  f.WinAttr = 0x31;
+  f.FrameAttr = 0x99;
+  f.ButtonCount = 2;
+  f.ButtonPos[0] = {22, 16};
+  f.ButtonPos[1] = {42, 16};
+  f.ButtonCaptions[0] = Cp(" Сформировать ");
+  f.ButtonCaptions[1] = Cp("     Выход    ");
+  f.ButtonAttr = 0x1F;
+  f.ButtonSelAttr = 0x4F;
+  f.FieldCount = 2;
+  f.FieldPos[0] = {42, 11};
+  f.FieldPos[1] = {42, 13};
+  f.FieldKinds[0] = KindDate;
+  f.FieldKinds[1] = KindDate;
+  f.FieldWidths[0] = 8;
+  f.FieldWidths[1] = 8;
+  f.Labels[0] = Cp("Даты от:");
+  f.Labels[1] = Cp("до:");
+  f.LabelPos[0] = {26, 11};
+  f.LabelPos[1] = {26, 13};
+  f.DataBuffer = AllCustomersFormData;
+  f.StartField = 1;
+  return f;
+}
+
+}  // namespace
+
+FormDescriptor& AllCustomersForm() {
+  static FormDescriptor form = MakeAllCustomersForm();
+  return form;
+}
+
+}  // namespace debitor

@@ -1,0 +1,51 @@
+// The printer through CUPS (libcups): raw jobs on CUPS destinations.  The
+// server is found the standard libcups way (CUPS_SERVER, client.conf).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/printer.h"
+
+typedef struct _http_s http_t;
+
+namespace debitor {
+
+class CupsPrinter : public Printer {
+ public:
+  CupsPrinter() = default;
+  ~CupsPrinter() override;
+  CupsPrinter(const CupsPrinter&) = delete;
+  CupsPrinter& operator=(const CupsPrinter&) = delete;
+
+  bool FindNetworkPrinter(std::string& name) override;
+  bool Open(std::string_view destination) override;
+  bool Write(const void* data, size_t count) override;
+  bool Close() override;
+  void Abort() override;
+
+  // How long Close() waits for the job to complete before it gives up and
+  // cancels the job.
+  void SetCompletionTimeoutMs(uint32_t ms) { timeoutMs_ = ms; }
+  uint32_t CompletionTimeoutMs() const { return timeoutMs_; }
+  // The queue and job id of the last job opened (0 when none).
+  const std::string& LastQueue() const { return queue_; }
+  int LastJobId() const { return jobId_; }
+
+  // Whether a device URI names a network printer (ipp, ipps, http, https,
+  // socket, lpd, smb, dnssd).
+  static bool IsNetworkUri(std::string_view deviceUri);
+
+ private:
+  void Disconnect();
+  // The job's state as the server reports it (IPP enum), or 0 when unknown.
+  int JobState();
+
+  http_t* http_ = nullptr;
+  std::string queue_;
+  int jobId_ = 0;
+  bool documentOpen_ = false;
+  uint32_t timeoutMs_ = 30000;
+};
+
+}  // namespace debitor

@@ -1,0 +1,60 @@
+// Turns frames of the 80 x 25 cell screen into the bytes that bring a
+// terminal up to date: a front buffer holds what the terminal shows, and only
+// the cells that differ from it are written, with cursor moves, SGR colours
+// and UTF-8 glyphs.  Pure: it writes into a string and touches no descriptor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace debitor {
+
+// The SGR colour numbers of a PC colour (0-15, PC order: blue is 1, red 4).
+int SgrForeground(uint8_t pcColour);
+int SgrBackground(uint8_t pcColour);
+
+// The line shown instead of the screen when the terminal is too small.
+extern const char* const kTooSmallMessage;
+
+class Renderer {
+ public:
+  // The terminal's size in cells; forgets what the terminal shows, so the
+  // next frame is drawn whole.
+  void Resize(int cols, int rows);
+  // The next frame is drawn whole (after a resize or anything that may have
+  // spoilt the terminal's contents).
+  void Invalidate() { valid_ = false; }
+
+  // Appends to out what turns the terminal's contents into this frame.
+  void Render(const FrameView& frame, std::string& out);
+
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
+  bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
+  // Where the screen's cell (0, 0) stands on the terminal (0-based).
+  int OffsetCol() const { return TooSmall() ? 0 : (cols_ - kScreenCols) / 2; }
+  int OffsetRow() const { return TooSmall() ? 0 : (rows_ - kScreenRows) / 2; }
+  // A terminal cell as a screen cell; false when it lies outside the screen.
+  bool ToScreen(int termCol, int termRow, int& col, int& row) const;
+
+ private:
+  void MoveTo(int col, int row, std::string& out);  // screen coordinates
+  void SetAttr(uint8_t attr, std::string& out);
+  void SetCursorShown(bool shown, std::string& out);
+
+  int cols_ = kScreenCols;
+  int rows_ = kScreenRows;
+  bool valid_ = false;
+  Cells front_{};
+  // What the terminal's cursor and colours are known to be; -1 unknown.
+  int curCol_ = -1;
+  int curRow_ = -1;
+  int attr_ = -1;
+  int cursorShown_ = -1;
+  int cursorShape_ = -1;  // 4 underline, 2 block
+  bool tooSmallShown_ = false;
+};
+
+}  // namespace debitor

@@ -1,0 +1,99 @@
+// The real terminal: a Linux tty in raw mode on the alternate screen, drawn
+// by the renderer and read through the input decoder, with SGR mouse
+// reporting.  It puts the terminal back on every way out: Close(), the
+// end-of-program signals (handled where the program waits for input) and the
+// fatal signals (handled at once).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/input_decoder.h"
+#include "platform/renderer.h"
+
+namespace debitor {
+
+// What the terminal writes to take itself back: mouse reporting off, cursor
+// shape reset, cursor shown, colours reset, keypad normal, main screen.
+extern const char* const kTerminalRestore;
+// What it writes to take the terminal over.
+extern const char* const kTerminalEnter;
+
+// The held buttons and the pointer's cell, kept from mouse reports.  A press
+// stays latched until one look has reported it, so a click whose release has
+// already arrived is still seen once.
+class MouseTracker {
+ public:
+  // A report in screen cells; onScreen false when the pointer is outside the
+  // 80 x 25 screen (a press there is ignored).
+  void Apply(const MouseReport& report, bool onScreen, int col, int row);
+  MouseSample Look();
+  uint16_t Held() const { return held_; }
+  bool Latched() const { return latched_ != 0; }
+
+ private:
+  uint16_t held_ = 0;
+  uint16_t latched_ = 0;
+  uint16_t col_ = 0;
+  uint16_t row_ = 0;
+};
+
+class TtyTerminal : public Terminal {
+ public:
+  TtyTerminal() = default;
+  ~TtyTerminal() override;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+  // Takes over the terminal on these descriptors: raw mode, alternate screen,
+  // mouse reporting, signal handlers.  False (and nothing changed) when the
+  // descriptors are not a terminal.
+  bool Open(int inFd, int outFd);
+  // Gives the terminal back as it was.  Safe to call more than once.
+  void Close();
+  // The terminal's bell, written between frames.
+  void Bell();
+  // Run on every way out just before the terminal is restored (also from a
+  // fatal-signal handler, so it must be async-signal-safe).
+  static void SetExitHook(void (*hook)());
+
+  void Present(const FrameView& frame) override;
+  bool MouseAvailable() override { return mouseOn_; }
+  bool KeyWaiting() override;
+  KeyStroke& HeadKey() override { return keys_.front(); }
+  KeyStroke TakeKey() override;
+  MouseSample Mouse() override;
+  // Keypad keys arrive in application mode and carry their digits, so the
+  // keypad repair always applies.
+  bool NumLockOn() override { return true; }
+  void WaitForInput() override;
+
+ private:
+  // Takes in what has arrived, waiting up to timeoutMs (-1: no limit) for it;
+  // true when anything came (bytes, a resize, a signal, the Esc timeout).
+  bool Pump(int timeoutMs);
+  void HandleResize();
+  void WriteOut(const std::string& bytes);
+  [[noreturn]] void Quit(int sig);
+
+  bool open_ = false;
+  int in_ = -1;
+  int out_ = -1;
+  bool mouseOn_ = false;
+  std::recursive_mutex outLock_;
+  Renderer renderer_;
+  Cells lastCells_{};
+  FrameView lastFrame_{};
+  bool haveFrame_ = false;
+  InputDecoder decoder_;
+  uint64_t pendingSinceMs_ = 0;
+  std::deque<KeyStroke> keys_;
+  MouseTracker mouse_;
+  std::vector<DecodedInput> decoded_;
+};
+
+}  // namespace debitor

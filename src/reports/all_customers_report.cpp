@@ -1,0 +1,465 @@
+// The report proper: the two journal passes into the work file and the pass
+// over the dictionary that writes ALL_SELL.TXT.
+//
+// A journal record whose customer is in no dictionary entry (byte for byte)
+// is summed under its own customer text: such names are appended, in the
+// order they first appear, to the second work file MASX.DAT, and their slot
+// triples follow the dictionary's in MAS.DAT.  Their blocks come after the
+// dictionary's customers, marked, and they count in the totals.
+//
+// Memory is fixed: names are found through a NameIndex of fixed capacity
+// (beyond it the files are searched sequentially), the slots pass through a
+// direct-mapped cache of fixed size written back to MAS.DAT, and every
+// sequential pass reads through a buffer of fixed size.
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/convert.h"
+#include "common/cp866.h"
+#include "common/strings.h"
+#include "console/progress.h"
+#include "console/screen.h"
+#include "dialogs/message_box.h"
+#include "dictionaries/dictionary_descriptor.h"
+#include "dictionaries/name_index.h"
+#include "files/file_services.h"
+#include "files/sequential_reader.h"
+#include "journals/journal_record.h"
+#include "reports/all_customers.h"
+#include "reports/report_frame.h"
+
+namespace debitor {
+
+void (*AllCustomersPassHook)(int pass) = nullptr;
+
+namespace {
+
+constexpr const char* kWorkFile = "MAS.DAT";
+constexpr const char* kWorkNamesFile = "MASX.DAT";
+constexpr const char* kReportFile = "ALL_SELL.TXT";
+constexpr uint32_t kSlotSize = 8;
+constexpr uint32_t kNameSize = kDictionaryEntrySize;
+constexpr uint32_t kDictionaryIndexCapacity = 32768;
+constexpr uint32_t kExtraIndexCapacity = 4096;
+constexpr uint32_t kSlotCacheLines = 32768;  // a power of two
+
+void EncodeSlot(double value, uint8_t* out) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+double DecodeSlot(const uint8_t* in) {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(in[i]) << (8 * i);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The accumulators in MAS.DAT: slot s (from 1) at byte 8 x (s - 1), a
+// little-endian IEEE double.  Reads and writes go through a direct-mapped
+// write-back cache; Flush puts every changed slot into the file.
+class WorkSlots {
+ public:
+  WorkSlots() : tags_(kSlotCacheLines), values_(kSlotCacheLines), dirty_(kSlotCacheLines) {}
+
+  void Attach(FileHandle handle) { handle_ = handle; }
+
+  // Writes count zero slots from slot `first` on.
+  bool WriteZeros(uint64_t first, uint64_t count) {
+    static const uint8_t zeros[4096] = {};
+    FileSeek(handle_, static_cast<uint32_t>((first - 1) * kSlotSize));
+    uint64_t bytes = count * kSlotSize;
+    while (bytes > 0) {
+      uint16_t chunk = static_cast<uint16_t>(bytes < sizeof zeros ? bytes : sizeof zeros);
+      if (!FileWrite(handle_, chunk, zeros)) return false;
+      bytes -= chunk;
+    }
+    return true;
+  }
+
+  bool Get(uint32_t s, double& value) {
+    uint32_t line = (s - 1) & (kSlotCacheLines - 1);
+    if (tags_[line] != s) {
+      if (!WriteBack(line)) return false;
+      uint8_t raw[kSlotSize];
+      FileSeek(handle_, (s - 1) * kSlotSize);
+      if (!FileRead(handle_, kSlotSize, raw)) return false;
+      tags_[line] = s;
+      values_[line] = DecodeSlot(raw);
+    }
+    value = values_[line];
+    return true;
+  }
+
+  bool Set(uint32_t s, double value) {
+    double old;
+    if (!Get(s, old)) return false;
+    uint32_t line = (s - 1) & (kSlotCacheLines - 1);
+    values_[line] = value;
+    dirty_[line] = 1;
+    return true;
+  }
+
+  bool Flush() {
+    // Runs of lines that hold consecutive slots go out in one write.
+    uint8_t run[4096];
+    uint32_t line = 0;
+    while (line < kSlotCacheLines) {
+      if (!dirty_[line]) {
+        ++line;
+        continue;
+      }
+      uint32_t first = tags_[line];
+      uint32_t count = 0;
+      while (line < kSlotCacheLines && dirty_[line] && tags_[line] == first + count &&
+             (count + 1) * kSlotSize <= sizeof run) {
+        EncodeSlot(values_[line], run + count * kSlotSize);
+        dirty_[line] = 0;
+        ++count;
+        ++line;
+      }
+      FileSeek(handle_, (first - 1) * kSlotSize);
+      if (!FileWrite(handle_, static_cast<uint16_t>(count * kSlotSize), run)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool WriteBack(uint32_t line) {
+    if (!dirty_[line]) return true;
+    uint8_t raw[kSlotSize];
+    EncodeSlot(values_[line], raw);
+    FileSeek(handle_, (tags_[line] - 1) * kSlotSize);
+    if (!FileWrite(handle_, kSlotSize, raw)) return false;
+    dirty_[line] = 0;
+    return true;
+  }
+
+  FileHandle handle_ = kNoFile;
+  std::vector<uint32_t> tags_;  // the slot a line holds; 0 for none
+  std::vector<double> values_;
+  std::vector<uint8_t> dirty_;
+};
+
+// Customer numbers: 1..n for the dictionary's entries (the first entry equal
+// byte for byte wins), n + j for the j-th name found in no entry.
+class CustomerNumbers {
+ public:
+  CustomerNumbers() : dictionary_(kDictionaryIndexCapacity), extras_(kExtraIndexCapacity) {}
+
+  int32_t Count() const { return n_; }
+  int32_t ExtraCount() const { return extraCount_; }
+
+  // Indexes the dictionary's first entries, as many as the index holds.
+  // False when the dictionary cannot be read.
+  bool Load(FileHandle dictionary, int32_t n) {
+    dictHandle_ = dictionary;
+    n_ = n;
+    scan_.Start(dictionary, 0);
+    uint8_t entry[kNameSize];
+    indexed_ = 0;
+    while (indexed_ < n) {
+      if (!scan_.Read(entry, kNameSize)) return false;
+      if (!dictionary_.Add(entry, indexed_ + 1)) break;  // full: the rest is searched in the file
+      ++indexed_;
+    }
+    return true;
+  }
+
+  // The customer number of a record's customer; a name new to the report's
+  // extras gets its name written to MASX.DAT and three zero slots.  False
+  // when a work file cannot be read or written.
+  bool Number(const void* name, WorkSlots& slots, FileHandle namesFile, uint32_t& number) {
+    int32_t k = dictionary_.Find(name);
+    if (k == 0) k = FindEntryNumber(scan_, dictHandle_, name, indexed_, n_);
+    if (k < 0) return false;
+    if (k > 0) {
+      number = static_cast<uint32_t>(k);
+      return true;
+    }
+    int32_t j = extras_.Find(name);
+    if (j == 0) j = FindEntryNumber(scan_, namesFile, name, extrasIndexed_, extraCount_);
+    if (j < 0) return false;
+    if (j == 0) {
+      FileSeek(namesFile, static_cast<uint32_t>(extraCount_) * kNameSize);
+      if (!FileWrite(namesFile, kNameSize, name)) return false;
+      j = ++extraCount_;
+      if (!slots.WriteZeros(3 * static_cast<uint64_t>(n_ + j - 1) + 1, 3)) return false;
+      if (extrasIndexed_ == j - 1 && extras_.Add(name, j)) extrasIndexed_ = j;
+    }
+    number = static_cast<uint32_t>(n_ + j);
+    return true;
+  }
+
+ private:
+  NameIndex dictionary_;
+  NameIndex extras_;
+  SequentialReader scan_;
+  FileHandle dictHandle_ = kNoFile;
+  int32_t n_ = 0;
+  int32_t indexed_ = 0;  // dictionary entries 1..indexed_ are in the index
+  int32_t extraCount_ = 0;
+  int32_t extrasIndexed_ = 0;
+};
+
+struct Totals {
+  double OpeningDebit = 0, OpeningCredit = 0, Debit = 0, Credit = 0, ClosingDebit = 0, ClosingCredit = 0;
+};
+
+bool Before(const ReportDate& a, uint16_t year, uint16_t month, uint16_t day) {
+  // True when (year, month, day) lies before a.
+  return !CompareDates(a.Year, a.Month, a.Day, year, month, day);
+}
+
+// One journal pass: sales add to the opening or the debit, payments take
+// from the opening or add to the credit.  A journal that ends before its size
+// says (a read that failed) stops the report like a failed write.
+bool JournalPass(FileHandle journal, bool sales, CustomerNumbers& customers, WorkSlots& slots,
+                 double& processed, double total, SequentialReader& reader) {
+  uint32_t expected = FileSize(journal) / kJournalRecordSize;
+  uint32_t read = 0;
+  reader.Start(journal, 0);
+  JournalRecord record;
+  while (reader.Read(&record, kJournalRecordSize)) {
+    ++read;
+    processed += 1;
+    double percent = std::trunc(100.0 * processed / total);
+    ProgressPercent.store(static_cast<uint8_t>(percent > 255 ? 255 : percent));
+    ParseDate(record.Date);
+    uint16_t year = DateYear, month = DateMonth, day = DateDay;
+    if (!CompareDates(year, month, day, PeriodTo.Year, PeriodTo.Month, PeriodTo.Day)) continue;
+    uint32_t k;
+    if (!customers.Number(record.Customer, slots, ReportWorkNamesHandle, k)) return false;
+    double a = ParseAmount(record.Amount, sizeof record.Amount);
+    bool before = Before(PeriodFrom, year, month, day);
+    uint32_t slot = 3 * (k - 1) + (before ? 1 : (sales ? 2 : 3));
+    double value;
+    if (!slots.Get(slot, value)) return false;
+    if (before && !sales)
+      value -= a;
+    else
+      value += a;
+    if (!slots.Set(slot, value)) return false;
+  }
+  return read >= expected;
+}
+
+std::string Amount(double value) { return FormatAmount(value, 17, 2); }
+
+const std::string& Text(int which) {
+  static const std::string texts[] = {
+      Cp("Полный отчет по покупателям"),
+      Cp("Покупатель: "),
+      Cp("Даты от   .  .     до 00.00.0000"),
+      Cp("Сальдо на        │ Обороты по       │ Обороты по       │ Сальдо  на"),
+      Cp("начало периода   │ дебету(отпущено) │ кредиту(оплачено)│ конец периода"),
+      Cp("Дебет "),
+      Cp("Кредит"),
+      Cp(kNotInDictionaryMark),
+      Cp("Всего:"),
+      Cp("Сальдо на начало периода"),
+      Cp("по дебету:"),
+      Cp("по кредиту:"),
+      Cp("Отпущено за период"),
+      Cp("Оплачено за период"),
+      Cp("Сальдо на конец периода"),
+  };
+  return texts[which];
+}
+enum {
+  kTitle, kCustomer, kDates, kHead1, kHead2, kDebitLabel, kCreditLabel, kMark, kAll, kOpeningHead,
+  kByDebit, kByCredit, kSold, kPaid, kClosingHead
+};
+
+bool WriteRule(uint8_t junction, uint8_t left, uint8_t right) {
+  FrameReportRow();
+  MakeRuleLine(ReportLine, junction, left, right);
+  return WriteReportLine();
+}
+
+bool WriteBlock(const uint8_t* name, bool inDictionary, double opening, double debit, double credit,
+                double closing) {
+  ClearReportLine();
+  std::string first = Text(kCustomer);
+  first.append(reinterpret_cast<const char*>(name), kNameSize);
+  PlaceReportText(first, 1);
+  if (!inDictionary) PlaceReportText(Text(kMark), 28);
+  std::string dates = Text(kDates);
+  FormatDate(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, dates.data() + 8);
+  FormatDate(PeriodTo.Year, PeriodTo.Month, PeriodTo.Day, dates.data() + 22);
+  PlaceReportText(dates, 42);
+  if (!WriteReportLine()) return false;
+  if (!WriteRule(0xC2, 0xDA, 0xBF)) return false;
+  FrameReportRow();
+  PlaceReportText(Text(kHead1), 2);
+  if (!WriteReportLine()) return false;
+  FrameReportRow();
+  PlaceReportText(Text(kHead2), 2);
+  if (!WriteReportLine()) return false;
+  if (!WriteRule(0xC5, 0xC3, 0xB4)) return false;
+  FrameReportRow();
+  PlaceReportText(Text(opening >= 0 ? kDebitLabel : kCreditLabel), 3);
+  PlaceReportText(Amount(debit), 20);
+  PlaceReportText(Amount(credit), 39);
+  PlaceReportText(Text(closing >= 0 ? kDebitLabel : kCreditLabel), 61);
+  if (!WriteReportLine()) return false;
+  FrameReportRow();
+  PlaceReportText(Amount(std::fabs(opening)), 1);
+  PlaceReportText(Amount(std::fabs(closing)), 58);
+  if (!WriteReportLine()) return false;
+  return WriteRule(0xC1, 0xC0, 0xD9);
+}
+
+// One customer: into the totals, and printed when there is anything to show.
+bool Customer(uint32_t k, const uint8_t* name, bool inDictionary, WorkSlots& slots, Totals& t) {
+  double opening, debit, credit;
+  uint32_t s = 3 * (k - 1) + 1;
+  if (!slots.Get(s, opening) || !slots.Get(s + 1, debit) || !slots.Get(s + 2, credit)) return false;
+  double closing = opening + debit - credit;
+  if (opening >= 0)
+    t.OpeningDebit += opening;
+  else
+    t.OpeningCredit += std::fabs(opening);
+  if (closing >= 0)
+    t.ClosingDebit += closing;
+  else
+    t.ClosingCredit += std::fabs(closing);
+  t.Debit += debit;
+  t.Credit += credit;
+  if (std::fabs(closing) >= 0.01 || std::fabs(debit) >= 0.01 || std::fabs(credit) >= 0.01)
+    return WriteBlock(name, inDictionary, opening, debit, credit, closing);
+  return true;
+}
+
+bool WriteTotals(const Totals& t) {
+  ClearReportLine();
+  if (!WriteReportLine()) return false;
+  if (!WriteRule(0xC4, 0xDA, 0xBF)) return false;
+  struct Row {
+    int text;
+    int column;
+    const double* figure;
+  };
+  const Row rows[] = {
+      {kAll, 8, nullptr},          {kOpeningHead, 16, nullptr},  {kByDebit, 28, &t.OpeningDebit},
+      {kByCredit, 28, &t.OpeningCredit}, {kSold, 16, &t.Debit},  {kPaid, 16, &t.Credit},
+      {kClosingHead, 16, nullptr}, {kByDebit, 28, &t.ClosingDebit}, {kByCredit, 28, &t.ClosingCredit},
+  };
+  for (const Row& row : rows) {
+    ClearReportLine();
+    ReportLine[1] = 0xB3;
+    ReportLine[kReportWidth] = 0xB3;
+    PlaceReportText(Text(row.text), row.column);
+    if (row.figure) PlaceReportText(Amount(*row.figure), 42);
+    if (!WriteReportLine()) return false;
+  }
+  return WriteRule(0xC4, 0xC0, 0xD9);
+}
+
+// Everything after the files are open and created.  False after
+// ReportWriteError.
+bool Build(bool salesOpen, bool paymentsOpen) {
+  SaveScreen();
+  ReportScreenSaved = true;
+  ProgressPercent.store(0);
+  SetProgressEnabled(1);
+
+  WorkSlots slots;
+  slots.Attach(ReportWorkHandle);
+  int32_t n = static_cast<int32_t>(FileSize(ReportDictionaryHandle) / kNameSize);
+  if (!slots.WriteZeros(1, 3 * static_cast<uint64_t>(n))) {
+    ReportWriteError();
+    return false;
+  }
+
+  ClearReportLine();
+  PlaceReportText(Text(kTitle), 24);
+  if (!WriteReportLine()) return false;
+  ClearReportLine();
+  if (!WriteReportLine()) return false;
+
+  double total = 0;
+  if (salesOpen) total += FileSize(ReportSalesHandle);
+  if (paymentsOpen) total += FileSize(ReportPaymentsHandle);
+  total /= kJournalRecordSize;
+  double processed = 0;
+
+  CustomerNumbers customers;
+  if (!customers.Load(ReportDictionaryHandle, n)) {
+    ReportWriteError();
+    return false;
+  }
+  SequentialReader journal;
+  if (salesOpen && !JournalPass(ReportSalesHandle, true, customers, slots, processed, total, journal)) {
+    ReportWriteError();
+    return false;
+  }
+  if (AllCustomersPassHook) AllCustomersPassHook(1);
+  if (paymentsOpen && !JournalPass(ReportPaymentsHandle, false, customers, slots, processed, total, journal)) {
+    ReportWriteError();
+    return false;
+  }
+  if (AllCustomersPassHook) AllCustomersPassHook(2);
+  if (!slots.Flush()) {
+    ReportWriteError();
+    return false;
+  }
+
+  Totals totals;
+  uint8_t name[kNameSize];
+  SequentialReader names;
+  names.Start(ReportDictionaryHandle, 0);
+  for (int32_t k = 1; k <= n; ++k) {
+    if (!names.Read(name, kNameSize)) {
+      ReportWriteError();
+      return false;
+    }
+    // Every failure below has already gone through ReportWriteError when it
+    // was a report write; a slot failure has not.
+    if (!Customer(static_cast<uint32_t>(k), name, true, slots, totals)) {
+      if (ReportHandle != kNoFile) ReportWriteError();
+      return false;
+    }
+  }
+  names.Start(ReportWorkNamesHandle, 0);
+  for (int32_t j = 1; j <= customers.ExtraCount(); ++j) {
+    if (!names.Read(name, kNameSize) ||
+        !Customer(static_cast<uint32_t>(n + j), name, false, slots, totals)) {
+      if (ReportHandle != kNoFile) ReportWriteError();
+      return false;
+    }
+  }
+  if (!WriteTotals(totals)) return false;
+  AbortReport();
+  return true;
+}
+
+}  // namespace
+
+bool MakeAllCustomersReport() {
+  bool salesOpen = FileOpen(ReportSalesHandle, SalesJournal().FileName);
+  bool paymentsOpen = FileOpen(ReportPaymentsHandle, PaymentsJournal().FileName);
+  bool dictionaryOpen = FileOpen(ReportDictionaryHandle, CustomersDictionary().FileName);
+  if ((!salesOpen && !paymentsOpen) || !dictionaryOpen) {
+    FileClose(ReportSalesHandle);
+    FileClose(ReportPaymentsHandle);
+    FileClose(ReportDictionaryHandle);
+    ShowMessage(Cp("Отсутствуют данные !"));
+    return false;
+  }
+  ReportWorkName = kWorkFile;
+  ReportWorkNamesName = kWorkNamesFile;
+  if (!FileCreate(ReportWorkHandle, kWorkFile) || !FileCreate(ReportWorkNamesHandle, kWorkNamesFile) ||
+      !FileCreate(ReportHandle, kReportFile)) {
+    ReportWriteError();
+    return false;
+  }
+  return Build(salesOpen, paymentsOpen);
+}
+
+}  // namespace debitor

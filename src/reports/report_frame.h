@@ -1,0 +1,73 @@
+// The pieces every report is built from: the report period and its check,
+// the 80-byte report line with its table rules, the writing of report lines,
+// the abort path and the date text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/pstring.h"
+#include "files/file_services.h"
+
+namespace debitor {
+
+// A date with the year counted from 1900.
+struct ReportDate {
+  uint16_t Year = 0;
+  uint16_t Month = 0;
+  uint16_t Day = 0;
+};
+
+extern ReportDate PeriodFrom;
+extern ReportDate PeriodTo;
+
+// 78 characters of CP866 text at positions 1..78, CR LF at 79 and 80; the
+// length byte says 78.
+constexpr uint8_t kReportWidth = 78;
+constexpr uint16_t kReportLineBytes = 80;
+extern PString ReportLine;
+
+// The files a report has open, closed by AbortReport.  ReportHandle (file
+// services) is the report file itself.  A work file is cut to 0 bytes before
+// it is closed.
+extern FileHandle ReportSalesHandle;
+extern FileHandle ReportPaymentsHandle;
+extern FileHandle ReportDictionaryHandle;
+extern FileHandle ReportWorkHandle;
+extern FileHandle ReportWorkNamesHandle;
+// The work files' names, for emptying them anew when cutting them fails.
+extern std::string_view ReportWorkName;
+extern std::string_view ReportWorkNamesName;
+// Set once the report has saved the screen; AbortReport puts it back only then.
+extern bool ReportScreenSaved;
+
+// Sets PeriodFrom and PeriodTo from the two DD.MM.YY fields of a report
+// dialog; an empty or invalid date stands for 01.01.1990 / 31.12.2089.  False,
+// after "Неверный диапазон дат !", when the period runs backwards.
+bool CheckPeriod(const void* fromText8, const void* toText8);
+
+void ClearReportLine();
+// A blank row with the table's rules at columns 0, 19, 38, 57 and 77.
+void FrameReportRow();
+// Writes text into ReportLine from the 0-based column on; nothing is written
+// past the 78th character, so the CR LF always stays.
+void PlaceReportText(std::string_view text, int column);
+
+// Appends the 80 bytes of ReportLine to the report file.  On a failed write:
+// ReportWriteError, false.
+bool WriteReportLine();
+// Writes count bytes at a byte position of the report file (the caller seeks
+// back to the end).  On a failed write: ReportWriteError, false.
+bool WriteReportAt(const void* bytes, uint16_t count, uint32_t position);
+
+// Closes every file the report has open (the work files cut to 0 first),
+// switches the progress window off and puts back the screen saved when the
+// report started.
+void AbortReport();
+// AbortReport, then "Ошибка чтения/записи на диск !".
+void ReportWriteError();
+
+// DD.MM.YYYY, ten characters, the year printed as year + 1900.
+void FormatDate(uint16_t year, uint16_t month, uint16_t day, char* destination10);
+
+}  // namespace debitor

@@ -1,0 +1,258 @@
+#include "reports/viewer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/cp866.h"
+#include "common/strings.h"
+#include "console/input.h"
+#include "console/screen.h"
+#include "dialogs/message_box.h"
+#include "files/printer.h"
+#include "platform/printer.h"
+
+namespace debitor {
+
+namespace {
+
+constexpr uint16_t kProbeBytes = 120;  // the first line ends within these
+constexpr uint8_t kTextAttr = 0x1E;
+constexpr uint8_t kCurrentAttr = 0x2F;
+constexpr uint8_t kButtonAttr = 0x2F;
+constexpr uint8_t kCurrentButtonAttr = 0x4F;
+constexpr uint8_t kBarTextAttr = 0x7F;
+constexpr uint8_t kBarFillAttr = 0x07;  // full blocks in light grey
+constexpr uint16_t kBackgroundCell = 0x78 << 8 | 0xB1;
+constexpr uint16_t kTrackCell = 0x71 << 8 | 0xB0;
+constexpr uint16_t kUpArrowCell = 0x1F << 8 | 0x1E;
+constexpr uint16_t kDownArrowCell = 0x1F << 8 | 0x1F;
+constexpr uint16_t kThumbCell = 0x09 << 8 | 0xDB;
+constexpr uint16_t kScrollCol = 79;
+constexpr uint16_t kBarRow = 24;
+constexpr uint16_t kMaxVisible = 23;
+constexpr uint16_t kPageLines = 10;
+
+struct ButtonSpec {
+  uint16_t Col;
+  const char* Caption;
+};
+constexpr ButtonSpec kButtons[2] = {{40, "░     Выход     ░"}, {60, "░     Печать    ░"}};
+constexpr uint16_t kButtonWidth = 17;
+
+struct ViewerState {
+  uint16_t LineLen = 0;
+  int32_t LineCount = 0;
+  uint16_t VisibleLines = 0;
+  int32_t TopLine = 0;
+  uint16_t CurRow = 1;
+  uint8_t ViewerButton = 1;
+};
+
+const std::string& ButtonText(int i) {
+  static const std::string kTexts[2] = {Cp(kButtons[0].Caption), Cp(kButtons[1].Caption)};
+  return kTexts[i];
+}
+
+const std::string& HelpBarText() {
+  static const std::string kText = Cp(" PgUP,PgDn,↑,↓ - Просмотр, ←→ - Меню ");
+  return kText;
+}
+
+const std::string& ReadErrorText() {
+  static const std::string kText = Cp("Ошибка чтения с диска !");
+  return kText;
+}
+
+const std::string& PrinterErrorText() {
+  static const std::string kText = Cp("Ошибка печатающего устройства !");
+  return kText;
+}
+
+void LineDown(ViewerState& v) {
+  if (v.CurRow < v.VisibleLines)
+    ++v.CurRow;
+  else if (v.TopLine < v.LineCount - v.VisibleLines)
+    ++v.TopLine;
+}
+
+void LineUp(ViewerState& v) {
+  if (v.CurRow > 1)
+    --v.CurRow;
+  else if (v.TopLine > 0)
+    --v.TopLine;
+}
+
+uint16_t ThumbRow(const ViewerState& v) {
+  if (v.LineCount == 1) return 2;
+  double share = static_cast<double>(v.TopLine + v.CurRow) * 20.0 / static_cast<double>(v.LineCount);
+  return static_cast<uint16_t>(2 + static_cast<int>(share));
+}
+
+// Draws the shown lines, read again from the file; false on a short read.
+bool DrawLines(FileHandle file, const ViewerState& v) {
+  char line[kProbeBytes];
+  FileSeek(file, static_cast<uint32_t>(v.TopLine) * v.LineLen);
+  uint16_t shown = v.LineLen >= 2 ? v.LineLen - 2 : 0;
+  for (uint16_t i = 1; i <= v.VisibleLines; ++i) {
+    if (!FileRead(file, v.LineLen, line)) return false;
+    WriteText(i == v.CurRow ? kCurrentAttr : kTextAttr, 0, i, std::string_view(line, shown));
+  }
+  return true;
+}
+
+void DrawControls(const ViewerState& v) {
+  for (int i = 0; i < 2; ++i)
+    WriteText(v.ViewerButton == i + 1 ? kCurrentButtonAttr : kButtonAttr, kButtons[i].Col, kBarRow, ButtonText(i));
+  for (uint16_t row = 2; row <= 22; ++row) PutCell(kTrackCell, kScrollCol, row);
+  PutCell(kUpArrowCell, kScrollCol, 1);
+  PutCell(kDownArrowCell, kScrollCol, 23);
+  PutCell(kThumbCell, kScrollCol, ThumbRow(v));
+}
+
+void HandleMouse(ViewerState& v) {
+  if (InputEvent.MouseButtons != 1) return;
+  uint16_t x = InputEvent.MouseX;
+  uint16_t y = InputEvent.MouseY;
+  if (y == kBarRow) {
+    for (int i = 0; i < 2; ++i) {
+      if (x >= kButtons[i].Col && x < kButtons[i].Col + kButtonWidth) {
+        if (v.ViewerButton == i + 1) InputEvent.KeyCode = 13;
+        v.ViewerButton = static_cast<uint8_t>(i + 1);
+      }
+    }
+  }
+  if (x == kScrollCol) {
+    if (y == 1) {
+      LineUp(v);
+    } else if (y == 23) {
+      LineDown(v);
+    } else if (y >= 2 && y <= 22) {
+      uint16_t thumb = ThumbRow(v);
+      if (y < thumb)
+        for (uint16_t i = 0; i < kPageLines; ++i) LineUp(v);
+      else if (y > thumb)
+        for (uint16_t i = 0; i < kPageLines; ++i) LineDown(v);
+    }
+  }
+}
+
+void HandleKey(ViewerState& v) {
+  switch (InputEvent.KeyCode) {
+    case 0x50:
+      LineDown(v);
+      break;
+    case 0x51:
+      for (uint16_t i = 0; i < kPageLines; ++i) LineDown(v);
+      break;
+    case 0x48:
+      LineUp(v);
+      break;
+    case 0x49:
+      for (uint16_t i = 0; i < kPageLines; ++i) LineUp(v);
+      break;
+    case 0x0F:
+      v.CurRow = v.CurRow >= v.VisibleLines ? 1 : v.CurRow + 1;
+      break;
+    case 0x4D:
+    case 0x4B:
+      v.ViewerButton = v.ViewerButton == 1 ? 2 : 1;
+      break;
+    default:
+      break;
+  }
+}
+
+void PrintFromViewer(FileHandle file, const ViewerState& v) {
+  WriteText(kButtonAttr, kButtons[1].Col, kBarRow, ButtonText(1));
+  Present();  // the print button shows released while the job runs
+  SaveScreen();
+  FileSeek(file, 0);
+  if (!PrintTextFile(file, v.LineLen)) ShowMessage(PrinterErrorText());
+  RestoreScreen();
+}
+
+// The viewer proper, once the file is open; returns when the operator leaves.
+void RunViewer(FileHandle file, std::string_view title) {
+  char probe[kProbeBytes];
+  uint32_t got = FileReadSome(file, kProbeBytes, probe);
+  ViewerState v;
+  v.LineLen = FindByte(0x0A, static_cast<uint16_t>(got), probe);
+  if (v.LineLen == 0) {
+    ShowMessage(ReadErrorText());
+    return;
+  }
+  uint32_t size = FileSize(file);
+  v.LineCount = static_cast<int32_t>(size / v.LineLen);
+  v.VisibleLines = static_cast<uint16_t>(v.LineCount < kMaxVisible ? v.LineCount : kMaxVisible);
+
+  FillBox(kBarFillAttr, 0, kBarRow, 80, kBarRow + 1);
+  WriteText(kBarTextAttr, 1, kBarRow, HelpBarText());
+  FillBox(kBarFillAttr, 0, 0, 80, 1);
+  WriteText(kBarTextAttr, 0, 0, title);
+
+  for (;;) {
+    if (!DrawLines(file, v)) {
+      ShowMessage(ReadErrorText());
+      return;
+    }
+    DrawControls(v);
+    ShowMouse();
+    WaitEvent();
+    HideMouse();
+    HandleMouse(v);
+    HandleKey(v);
+    if (InputEvent.KeyCode == 13) {
+      if (v.ViewerButton == 1) return;
+      PrintFromViewer(file, v);
+    } else if (InputEvent.KeyCode == 27) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ViewTextFile(std::string_view fileName, std::string_view title) {
+  SaveScreen();
+  ClearScreen(kBackgroundCell);
+  if (FileOpen(ReportHandle, fileName))
+    RunViewer(ReportHandle, title);
+  else
+    ShowMessage(ReadErrorText());
+  FileClose(ReportHandle);
+  RestoreScreen();
+}
+
+bool PrintTextFile(FileHandle handle, uint16_t blockLength) {
+  Printer& printer = ActivePrinter();
+  if (!printer.Open(PrinterName.data())) return false;
+  if (blockLength == 0) blockLength = 1;
+  std::string block(blockLength, '\0');
+  // The file's end, to tell the end of the copy from a failed read.
+  uint32_t start = FilePosition(handle);
+  uint32_t end = FileSize(handle);
+  FileSeek(handle, start);
+  uint32_t position = start;
+  for (;;) {
+    uint32_t got = FileReadSome(handle, blockLength, block.data());
+    if (got == 0) break;
+    position += got;
+    if (!printer.Write(block.data(), got)) {
+      printer.Abort();
+      return false;
+    }
+  }
+  if (position < end) {  // the file could not be read to its end
+    printer.Abort();
+    return false;
+  }
+  const char formFeed = 0x0C;
+  if (!printer.Write(&formFeed, 1)) {
+    printer.Abort();
+    return false;
+  }
+  return printer.Close();
+}
+
+}  // namespace debitor

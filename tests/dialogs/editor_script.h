@@ -1,0 +1,69 @@
+// Scripts for the editor and form tests, written as text: plain characters
+// are typed, and <...> stands for one key or press:
+//   <L> <R> <Up> <Dn> <Home> <End> <Del> <BS> <Ins> <Tab> <STab> <Esc> <Enter>
+//   <F1> <F2> <F4> <PgUp> <PgDn> <Nul> (character 0, scan 0)
+//   <K8> <K.>  a numeric-keypad key under Num Lock
+//   <@N>       a left click N columns right of the field's first column, on its row
+//   <@N,M>     the same, M rows below (negative: above)
+//   <#N>       a right-button click N columns right of the field's first column
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/cp866.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+
+namespace debitor::test {
+
+inline void Play(HeadlessTerminal& term, std::string_view script, int col, int row) {
+  static const std::map<std::string, KeyStroke, std::less<>> kNamed = {
+      {"L", keys::kLeft},     {"R", keys::kRight},   {"Up", keys::kUp},         {"Dn", keys::kDown},
+      {"Home", keys::kHome},  {"End", keys::kEnd},   {"Del", keys::kDelete},    {"BS", keys::kBackspace},
+      {"Ins", keys::kInsert}, {"Tab", keys::kTab},   {"STab", keys::kShiftTab}, {"Esc", keys::kEsc},
+      {"Enter", keys::kEnter}, {"F1", keys::kF1},    {"F2", keys::kF2},         {"F4", keys::kF4},
+      {"PgUp", keys::kPgUp},  {"PgDn", keys::kPgDn}, {"Nul", KeyStroke{0, 0}},
+  };
+  std::string typed;
+  auto flush = [&] {
+    if (!typed.empty()) term.Type(typed);
+    typed.clear();
+  };
+  size_t i = 0;
+  while (i < script.size()) {
+    if (script[i] != '<') {
+      typed += script[i++];
+      continue;
+    }
+    flush();
+    size_t end = script.find('>', i);
+    if (end == std::string_view::npos) std::abort();
+    std::string token(script.substr(i + 1, end - i - 1));
+    i = end + 1;
+    if (token[0] == '@' || token[0] == '#') {
+      char* rest = nullptr;
+      long dx = std::strtol(token.c_str() + 1, &rest, 10);
+      long dy = (*rest == ',') ? std::strtol(rest + 1, nullptr, 10) : 0;
+      term.Click(static_cast<uint16_t>(col + dx), static_cast<uint16_t>(row + dy), token[0] == '@' ? 1 : 2);
+    } else if (token[0] == 'K' && token.size() == 2) {
+      term.Key(keys::Keypad(token[1]));
+    } else {
+      auto it = kNamed.find(token);
+      if (it == kNamed.end()) std::abort();
+      term.Key(it->second);
+    }
+  }
+  flush();
+}
+
+// A field's bytes from ASCII/UTF-8 text, padded with blanks to width.
+inline std::string Field(std::string_view utf8, size_t width) {
+  std::string s = Cp(utf8);
+  s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace debitor::test

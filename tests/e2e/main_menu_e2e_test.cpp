@@ -1,0 +1,293 @@
+// The real program on a terminal: the main menu as a user sees it, keys and
+// mouse, the larger and the too-small terminal, and the terminal left clean
+// on every way out.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "vterm_harness.h"
+
+namespace debitor::e2e {
+namespace {
+
+const char* const kTitle = "Программа Тарвы по Учету Покупателей";
+const char* const kItems[6] = {
+    "     Внести запись о покупке товара     ", "Внести запись о оплате купленного товара",
+    "       Отчет по одному покупателю       ", "     Отчетность по всем покупателям     ",
+    "              О программе               ", "                 Выход                  ",
+};
+constexpr int kItemRows[6] = {3, 7, 11, 15, 19, 23};
+
+// The highlighted item (1-6) judged by the colours of the item texts at the
+// given offset of the screen on the terminal; 0 when not exactly one is.
+int Highlighted(const VtermSession& s, int dx = 0, int dy = 0) {
+  int chosen = 0;
+  for (int k = 0; k < 6; ++k) {
+    int attr = s.PcAttr(19 + dx, kItemRows[k] + dy);
+    if (attr == 0x4F) {
+      if (chosen != 0) return 0;
+      chosen = k + 1;
+    } else if (attr != 0x9F) {
+      return 0;
+    }
+  }
+  return chosen;
+}
+
+void ExpectRestored(const VtermSession& s) {
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_EQ(s.MouseMode(), VTERM_PROP_MOUSE_NONE);
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(s.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  const std::string& out = s.Output();
+  size_t tail = out.rfind("\x1b[?1049l");
+  ASSERT_NE(tail, std::string::npos);
+  // Mouse reporting, cursor shape and colours are reset before the main screen comes back.
+  for (const char* seq : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[0 q", "\x1b[?25h", "\x1b[0m"}) {
+    size_t at = out.rfind(seq);
+    EXPECT_TRUE(at != std::string::npos && at < tail) << "missing before the end: " << seq;
+  }
+}
+
+bool MenuShown(VtermSession& s, int dx = 0, int dy = 0) {
+  return s.WaitFor([&] {
+    if (s.Text(dy, 21 + dx, 36) != kTitle) return false;
+    for (int k = 0; k < 6; ++k)
+      if (s.Text(kItemRows[k] + dy, 19 + dx, 40) != kItems[k]) return false;
+    return Highlighted(s, dx, dy) != 0;
+  });
+}
+
+TEST(MainMenuE2E, ShowsTheMenuInItsColoursAndEndsCleanOnEsc) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s)) << s.Row(0);
+  EXPECT_TRUE(s.AltScreen());
+  EXPECT_NE(s.MouseMode(), VTERM_PROP_MOUSE_NONE);
+  EXPECT_FALSE(s.CursorVisible());  // parked below the last row
+  EXPECT_EQ(Highlighted(s), 1);
+  // The title row in the title's background, the background in light shade.
+  EXPECT_EQ(s.PcAttr(21, 0), 0xF8);
+  EXPECT_EQ(s.PcAttr(0, 0), 0x0F);
+  EXPECT_EQ(s.Text(1, 0, 3), "░░░");
+  EXPECT_EQ(s.PcAttr(0, 1), 0x9F);
+  // Frames: the chosen one red, the others light blue.
+  EXPECT_EQ(s.Text(2, 18, 1), "┌");
+  EXPECT_EQ(s.Text(4, 59, 1), "┘");
+  EXPECT_EQ(s.PcAttr(18, 2), 0x4F);
+  EXPECT_EQ(s.PcAttr(18, 6), 0x9F);
+
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectRestored(s);
+}
+
+TEST(MainMenuE2E, KeysMoveTheHighlight) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  s.Send(vt::kDown);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
+  s.Send(vt::kTab);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 3; }));
+  s.Send(vt::kUp);
+  s.Send(vt::kUp);
+  s.Send(vt::kUp);  // wraps from item 1 to item 6
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
+  // Keypad 8 in application mode: the keypad's Up in the menu.
+  s.Send(vt::KeypadDigit(8));
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 5; }));
+  // Latin capital P has the code of Down.
+  s.Send("P");
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
+  // Enter on the last item ends the program.
+  s.Send(vt::kEnter);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectRestored(s);
+}
+
+TEST(MainMenuE2E, MouseClicksMoveTheHighlightAndIgnoreTheRightButton) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  s.Click(30, 15);  // item 4's text, press and release in one go
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 4; }));
+  s.Click(59, 12);  // the frame corner of item 3
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 3; }));
+  s.Click(30, 5);   // between two frames
+  s.Click(30, 23, 2);  // right button on item 6
+  s.Settle(300);
+  EXPECT_EQ(Highlighted(s), 3);
+  // A second click on the chosen item starts it: the last item ends the program.
+  s.Click(30, 23);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
+  s.Settle(300);  // the pause after a press
+  s.Click(30, 23);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectRestored(s);
+}
+
+TEST(MainMenuE2E, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
+  VtermSession s(100, 30);
+  ASSERT_TRUE(s.Start());
+  const int dx = 10, dy = 2;
+  ASSERT_TRUE(MenuShown(s, dx, dy)) << s.Row(dy);
+  // Around the screen the terminal keeps its own colours.
+  EXPECT_TRUE(s.DefaultColours(0, 0));
+  EXPECT_TRUE(s.DefaultColours(9, 10));
+  EXPECT_TRUE(s.DefaultColours(90, 10));
+  EXPECT_TRUE(s.DefaultColours(50, 29));
+  EXPECT_EQ(s.PcAttr(dx, dy + 1), 0x9F);
+  EXPECT_EQ(s.PcAttr(dx + 79, dy + 24), 0x9F);
+  // Item 5's text sits at terminal row 21, column 29 and on.
+  s.Click(40, 21);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s, dx, dy) == 5; }));
+  // A click outside the screen does nothing.
+  s.Click(5, 9);
+  s.Settle(300);
+  EXPECT_EQ(Highlighted(s, dx, dy), 5);
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(MainMenuE2E, ResizeRedrawsAndTooSmallShowsTheMessage) {
+  VtermSession s(60, 20);
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(0).find("80 x 25") != std::string::npos; })) << s.Row(0);
+  s.Send(vt::kDown);  // keys still work while the message shows
+  s.Resize(80, 25);
+  ASSERT_TRUE(MenuShown(s));
+  EXPECT_EQ(Highlighted(s), 2);
+  s.Resize(100, 27);
+  ASSERT_TRUE(MenuShown(s, 10, 1));
+  EXPECT_TRUE(s.DefaultColours(0, 0));
+  s.Resize(79, 25);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(0).find("80 x 25") != std::string::npos; }));
+  EXPECT_TRUE(s.DefaultColours(0, 5));
+  s.Resize(80, 25);
+  ASSERT_TRUE(MenuShown(s));
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectRestored(s);
+}
+
+TEST(MainMenuE2E, EndingSignalsLeaveTheTerminalClean) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    VtermSession s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(MenuShown(s));
+    kill(s.Pid(), sig);
+    int status = 0;
+    ASSERT_TRUE(s.WaitExit(status));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    ExpectRestored(s);
+  }
+}
+
+TEST(MainMenuE2E, FatalSignalLeavesTheTerminalClean) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  kill(s.Pid(), SIGSEGV);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  ExpectRestored(s);
+}
+
+TEST(MainMenuE2E, CtrlCIsAKeyNotAnEnd) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  s.Send("\x03");
+  s.Send(vt::kDown);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(MainMenuE2E, PlainCLocaleStillShowsCyrillic) {
+  VtermSession s;
+  s.SetEnv("LANG", "C");
+  s.SetEnv("LC_ALL", "C");
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Idle means idle, and a key redraws only what changed.
+TEST(MainMenuE2E, IdleUsesNoCpuAndADownWritesLittle) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  s.Settle();
+  size_t firstFrame = s.Output().size();
+  auto cpuTicks = [&] {
+    std::ifstream stat("/proc/" + std::to_string(s.Pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+      if (i == 14) utime = std::stol(f);
+      if (i == 15) stime = std::stol(f);
+    }
+    return utime + stime;
+  };
+  long before = cpuTicks();
+  s.Pump(1000);
+  long used = cpuTicks() - before;
+  EXPECT_LE(used, 1) << "clock ticks of CPU while idle for a second";
+
+  s.Send(vt::kDown);
+  ASSERT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
+  s.Settle();
+  size_t down = s.Output().size() - firstFrame;
+  printf("[ bytes ] first frame %zu, one Down %zu\n", firstFrame, down);
+  EXPECT_GT(firstFrame, 4000u);
+  EXPECT_LT(firstFrame, 12000u);
+  // Two items change: 2 x 40 text cells and 2 x 124 frame cells at most.
+  EXPECT_LT(down, 1200u);
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+}
+
+TEST(ProgramEntryE2E, RefusesToRunWithoutATerminal) {
+  std::string cmd = std::string("cd /tmp && ") + DEBITOR_BINARY + " </dev/null 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find("terminal"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b["), std::string::npos) << "nothing may be written to the terminal";
+}
+
+}  // namespace
+}  // namespace debitor::e2e

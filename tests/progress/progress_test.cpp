@@ -1,0 +1,105 @@
+// The progress window: what each redraw shows, when the tick redraws, the chirp.
+#include <gtest/gtest.h>
+
+#include "console/progress.h"
+#include "console/screen.h"
+#include "support/machine.h"
+
+namespace debitor::test {
+namespace {
+
+class Progress : public MachineTest {
+ protected:
+  Progress() {
+    ProgressEnabled = 0;
+    ProgressPercent = 0;
+    ClearScreen(0x1720);
+  }
+  ~Progress() override { ProgressEnabled = 0; }
+};
+
+TEST_F(Progress, RedrawsShowThePercentageWithNothingLeftOver) {
+  ProgressEnabled = 1;
+  struct Case {
+    uint8_t percent;
+    const char* text;
+  } cases[] = {{5, "5 %██"}, {45, "45 %█"}, {100, "100 %"}, {7, "7 %██"}, {0, "0 %██"}, {255, "255 %"}};
+  for (const Case& c : cases) {
+    ProgressPercent = c.percent;
+    ShowProgress();
+    EXPECT_EQ(ScreenText(14, 37, 5), c.text);
+  }
+  // The window: fill over columns 20..57, rows 11..15, in 0x0D; caption and
+  // percentage in 0xDF.
+  EXPECT_EQ(ScreenText(12, 22, 32), "Формируется отчетный документ...");
+  EXPECT_EQ(AttrAt(22, 12), 0xDF);
+  EXPECT_EQ(AttrAt(37, 14), 0xDF);
+  for (auto [col, row] : {std::pair{20, 11}, std::pair{57, 15}, std::pair{21, 12}, std::pair{42, 14}}) {
+    EXPECT_EQ(CharAt(col, row), 0xDB);
+    EXPECT_EQ(AttrAt(col, row), 0x0D);
+  }
+  for (auto [col, row] : {std::pair{19, 11}, std::pair{58, 11}, std::pair{20, 10}, std::pair{20, 16}})
+    EXPECT_EQ(CellAt(col, row), 0x1720) << col << "," << row;
+}
+
+TEST_F(Progress, TheChirpRisesInSevenStepsOfFiftyMilliseconds) {
+  ProgressEnabled = 1;
+  uint64_t start = clock.NowMs();
+  ShowProgress();
+  std::vector<uint16_t> tones;
+  int silences = 0;
+  for (const auto& e : speaker.Events()) {
+    if (e.kind == RecordingSpeaker::Event::ToneOn) {
+      tones.push_back(e.hertz);
+      EXPECT_EQ(e.atMs, start + 50 * (tones.size() - 1));
+    }
+    if (e.kind == RecordingSpeaker::Event::ToneOff) ++silences;
+  }
+  EXPECT_EQ(tones, (std::vector<uint16_t>{190, 230, 270, 310, 350, 390, 430}));
+  EXPECT_EQ(silences, 7);
+  EXPECT_EQ(clock.NowMs() - start, 350u);
+}
+
+TEST_F(Progress, EveryCountedSixteenthTickRedraws) {
+  ProgressEnabled = 1;
+  ProgressPercent = 42;
+  int redraws = 0;
+  for (int i = 0; i < 64; ++i) {
+    uint8_t before = TickCount;
+    speaker.Clear();
+    ProgressTick();
+    EXPECT_EQ(TickCount, static_cast<uint8_t>(before + 1));
+    bool redrew = !speaker.Events().empty();
+    EXPECT_EQ(redrew, (TickCount & 0x0F) == 0) << int(TickCount);
+    redraws += redrew;
+  }
+  EXPECT_EQ(redraws, 4);
+  EXPECT_EQ(ScreenText(14, 37, 4), "42 %");
+}
+
+TEST_F(Progress, NothingHappensWhileDisabled) {
+  Cells before = ScreenCells();
+  for (uint8_t off : {0, 2, 255}) {
+    ProgressEnabled = off;
+    uint8_t ticks = TickCount;
+    for (int i = 0; i < 40; ++i) ProgressTick();
+    EXPECT_EQ(TickCount, ticks);
+  }
+  EXPECT_EQ(ScreenCells(), before);
+  EXPECT_TRUE(speaker.Events().empty());
+  EXPECT_EQ(clock.NowMs(), 0u);
+}
+
+TEST_F(Progress, TheHookStartsAndStopsWithoutDrawingWhileOff) {
+  Cells before = ScreenCells();
+  InstallTimerHook();
+  InstallTimerHook();  // a second install keeps the one tick
+  SetProgressEnabled(0);
+  RemoveTimerHook();
+  RemoveTimerHook();
+  EXPECT_EQ(ScreenCells(), before);
+  EXPECT_TRUE(speaker.Events().empty());
+}
+
+}  // namespace
+}  // namespace debitor::test

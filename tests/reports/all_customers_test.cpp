@@ -1,0 +1,418 @@
+// The all-customers report: the figures and the bytes of ALL_SELL.TXT, the
+// missing-files cases, the progress, the failure paths and the customers that
+// are not in the dictionary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "common/cp866.h"
+#include "console/progress.h"
+#include "console/screen.h"
+#include "files/file_services.h"
+#include "report_fixture.h"
+#include "reports/all_customers.h"
+#include "reports/report_frame.h"
+#include "support/machine.h"
+
+namespace debitor::test {
+namespace {
+
+class AllCustomersReport : public MachineTest {
+ protected:
+  AllCustomersReport() {
+    ProgressEnabled = 0;
+    AllCustomersPassHook = nullptr;
+  }
+  ~AllCustomersReport() override { AllCustomersPassHook = nullptr; }
+
+  void SetPeriod(const char* from, const char* to) {
+    std::string f = Field(from, 8), t = Field(to, 8);
+    ASSERT_TRUE(CheckPeriod(f.data(), t.data()));
+  }
+
+  // Runs the report expecting it to end with that message (closed by Enter).
+  void ExpectFailureWith(const char* message) {
+    std::string seen;
+    term.Action([&] {
+      for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
+    });
+    term.Key(keys::kEnter);
+    EXPECT_FALSE(MakeAllCustomersReport());
+    EXPECT_NE(seen.find(message), std::string::npos) << seen;
+    EXPECT_EQ(term.StepsLeft(), 0u);
+  }
+
+  void ExpectCleanEnd() {
+    EXPECT_EQ(ProgressEnabled.load(), 0);
+    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportWorkHandle, kNoFile);
+    EXPECT_EQ(ReportSalesHandle, kNoFile);
+    EXPECT_EQ(ReportPaymentsHandle, kNoFile);
+    EXPECT_EQ(ReportDictionaryHandle, kNoFile);
+    EXPECT_EQ(ReadFileBytes("MAS.DAT").size(), 0u);
+    EXPECT_EQ(ReadFileBytes("MASX.DAT").size(), 0u);
+  }
+};
+
+// The lines of one customer's block, built from the layout.
+std::vector<std::string> Block(std::string_view name, std::string_view dates, std::string_view openLabel,
+                               std::string_view opening, std::string_view debit, std::string_view credit,
+                               std::string_view closeLabel, std::string_view closing) {
+  std::vector<std::string> b(8);
+  b[0] = std::string(78, ' ');
+  Put(b[0], 1, "Покупатель: ");
+  b[0].replace(13, 15, Field(name, 15));
+  Put(b[0], 42, dates);
+  auto rule = [](char l, char j, char r) {
+    std::string s = FramedRow();
+    for (auto& ch : s) ch = (ch == static_cast<char>(0xB3)) ? j : static_cast<char>(0xC4);
+    s[0] = l;
+    s[77] = r;
+    return s;
+  };
+  b[1] = rule('\xDA', '\xC2', '\xBF');
+  b[2] = FramedRow();
+  Put(b[2], 2, "Сальдо на        │ Обороты по       │ Обороты по       │ Сальдо  на");
+  b[3] = FramedRow();
+  Put(b[3], 2, "начало периода   │ дебету(отпущено) │ кредиту(оплачено)│ конец периода");
+  b[4] = rule('\xC3', '\xC5', '\xB4');
+  auto amount = [](std::string_view a) { return std::string(17 - a.size(), ' ') + std::string(a); };
+  b[5] = FramedRow();
+  Put(b[5], 3, openLabel);
+  Put(b[5], 20, amount(debit));
+  Put(b[5], 39, amount(credit));
+  Put(b[5], 61, closeLabel);
+  b[6] = FramedRow();
+  Put(b[6], 1, amount(opening));
+  Put(b[6], 58, amount(closing));
+  b[7] = rule('\xC0', '\xC1', '\xD9');
+  return b;
+}
+
+std::vector<std::string> TotalsBox(std::string_view openDebit, std::string_view openCredit, std::string_view debit,
+                                   std::string_view credit, std::string_view closeDebit,
+                                   std::string_view closeCredit) {
+  std::vector<std::string> box(12, std::string(78, ' '));
+  box[1] = "\xDA" + std::string(76, '\xC4') + "\xBF";
+  box[11] = "\xC0" + std::string(76, '\xC4') + "\xD9";
+  struct Row {
+    const char* text;
+    int col;
+    std::string_view figure;
+  } rows[] = {{"Всего:", 8, {}},
+              {"Сальдо на начало периода", 16, {}},
+              {"по дебету:", 28, openDebit},
+              {"по кредиту:", 28, openCredit},
+              {"Отпущено за период", 16, debit},
+              {"Оплачено за период", 16, credit},
+              {"Сальдо на конец периода", 16, {}},
+              {"по дебету:", 28, closeDebit},
+              {"по кредиту:", 28, closeCredit}};
+  for (int i = 0; i < 9; ++i) {
+    std::string& l = box[static_cast<size_t>(i + 2)];
+    l[0] = l[77] = '\xB3';
+    Put(l, rows[i].col, rows[i].text);
+    if (!rows[i].figure.empty()) Put(l, 42, std::string(17 - rows[i].figure.size(), ' ') + std::string(rows[i].figure));
+  }
+  return box;
+}
+
+std::string Header() {
+  std::string h(78, ' ');
+  Put(h, 24, "Полный отчет по покупателям");
+  return h;
+}
+
+void ExpectLines(const std::vector<std::string>& actual, size_t from, const std::vector<std::string>& expected) {
+  ASSERT_GE(actual.size(), from + expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(U(actual[from + i]), U(expected[i])) << "line " << from + i;
+}
+
+TEST_F(AllCustomersReport, OneCustomerBeforeAndInThePeriodGivesTheExactFile) {
+  WriteDictionary({"Иванов"});
+  WriteFileBytes("SELL1.BAS", Records({Record("10.01.98", "Иванов", "1000.00"), Record("15.06.98", "Иванов", "500.00"),
+                                       Record("01.07.98", "Иванов", "9999.00")}));  // after the period
+  WriteFileBytes("SELL2.BAS", Records({Record("01.02.98", "Иванов", "300.00"), Record("30.06.98", "Иванов", "200.00")}));
+  SetPeriod("01.06.98", "30.06.98");
+  int fds = OpenDescriptors();
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], Header());
+  EXPECT_EQ(lines[1], std::string(78, ' '));
+  ExpectLines(lines, 2,
+              Block("Иванов", "Даты от 01.06.1998 до 30.06.1998", "Дебет ", "700.00", "500.00", "200.00", "Дебет ",
+                    "1000.00"));
+  ExpectLines(lines, 10, TotalsBox("700.00", "0.00", "500.00", "200.00", "1000.00", "0.00"));
+  ExpectCleanEnd();
+  EXPECT_EQ(OpenDescriptors(), fds);
+}
+
+TEST_F(AllCustomersReport, PaymentsAheadBeforeThePeriodOpenOnTheCreditSide) {
+  WriteDictionary({"Петров"});
+  WriteFileBytes("SELL1.BAS", Records({Record("05.01.98", "Петров", "100.00"), Record("10.03.98", "Петров", "50.00")}));
+  WriteFileBytes("SELL2.BAS", Records({Record("06.01.98", "Петров", "400.00")}));
+  SetPeriod("01.03.98", "31.03.98");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 22u);
+  ExpectLines(lines, 2,
+              Block("Петров", "Даты от 01.03.1998 до 31.03.1998", "Кредит", "300.00", "50.00", "0.00", "Кредит",
+                    "250.00"));
+  ExpectLines(lines, 10, TotalsBox("0.00", "300.00", "50.00", "0.00", "0.00", "250.00"));
+}
+
+TEST_F(AllCustomersReport, OnlyCustomersWithMovementOrBalanceArePrinted) {
+  // Of three customers only the second has anything to show: the first is
+  // settled before the period, the third has records after it only.
+  WriteDictionary({"Алексеев", "Борисов", "Васильев"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.01.98", "Алексеев", "80.00"), Record("05.05.98", "Борисов", "12.50"),
+                                       Record("01.01.99", "Васильев", "70.00")}));
+  WriteFileBytes("SELL2.BAS", Records({Record("02.01.98", "Алексеев", "80.00"), Record("02.01.99", "Васильев", "5.00")}));
+  SetPeriod("01.05.98", "31.12.98");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 22u);
+  ExpectLines(lines, 2,
+              Block("Борисов", "Даты от 01.05.1998 до 31.12.1998", "Дебет ", "0.00", "12.50", "0.00", "Дебет ",
+                    "12.50"));
+  ExpectLines(lines, 10, TotalsBox("0.00", "0.00", "12.50", "0.00", "12.50", "0.00"));
+}
+
+TEST_F(AllCustomersReport, EmptyDateFieldsCoverEveryRepresentableDay) {
+  WriteDictionary({"Иванов"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.01.90", "Иванов", "1.00"), Record("31.12.89", "Иванов", "2.00")}));
+  std::string blank(8, ' ');
+  ASSERT_TRUE(CheckPeriod(blank.data(), blank.data()));
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(U(lines[2].substr(42, 32)), "Даты от 01.01.1990 до 31.12.2089");
+  // 31.12.89 is 2089, inside the period like 1990: both count as debit.
+  ExpectLines(lines, 10, TotalsBox("0.00", "0.00", "3.00", "0.00", "3.00", "0.00"));
+}
+
+TEST_F(AllCustomersReport, SalesAloneWhenOnlyTheSalesJournalExists) {
+  WriteDictionary({"Иванов", "Петров"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.02.98", "Петров", "10.00"), Record("01.03.98", "Иванов", "20.00")}));
+  SetPeriod("", "");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 16u + 12u);
+  EXPECT_EQ(U(lines[2].substr(13, 15)), U(Field("Иванов", 15)));
+  EXPECT_EQ(U(lines[10].substr(13, 15)), U(Field("Петров", 15)));
+  ExpectLines(lines, 18, TotalsBox("0.00", "0.00", "30.00", "0.00", "30.00", "0.00"));
+}
+
+TEST_F(AllCustomersReport, MissingFilesGiveNoDataAndCreateNothing) {
+  struct Case {
+    const char* what;
+    bool dictionary, sales, payments;
+  } cases[] = {{"no dictionary", false, true, true}, {"no journals", true, false, false}, {"nothing", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("salesmen.dic");
+    std::filesystem::remove("SELL1.BAS");
+    std::filesystem::remove("SELL2.BAS");
+    if (c.dictionary) WriteDictionary({"Иванов"});
+    if (c.sales) WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "1.00"));
+    if (c.payments) WriteFileBytes("SELL2.BAS", Record("01.01.98", "Иванов", "1.00"));
+    int fds = OpenDescriptors();
+    ExpectFailureWith("Отсутствуют данные !");
+    EXPECT_FALSE(FileExists("ALL_SELL.TXT"));
+    EXPECT_FALSE(FileExists("MAS.DAT"));
+    EXPECT_EQ(OpenDescriptors(), fds);
+    ExpectCleanEnd();
+  }
+}
+
+TEST_F(AllCustomersReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) {
+  WriteDictionary({"Иванов"});
+  std::string fifty;
+  for (int i = 0; i < 50; ++i) fifty += Record("01.01.98", "Иванов", "1.00");
+  WriteFileBytes("SELL1.BAS", fifty);
+  WriteFileBytes("SELL2.BAS", fifty);
+  SetPeriod("", "");
+  ClearScreen(0x1720);
+  Cells before = ScreenCells();
+
+  static std::vector<int> percents;
+  static std::vector<std::string> shown;
+  static std::vector<int> enabled;
+  percents.clear();
+  shown.clear();
+  enabled.clear();
+  AllCustomersPassHook = [](int) {
+    percents.push_back(ProgressPercent.load());
+    enabled.push_back(ProgressEnabled.load());
+    // Sixteen ticks of the virtual timer always bring one redraw.
+    for (int i = 0; i < 16; ++i) ProgressTick();
+    shown.push_back(ScreenText(14, 37, 5));
+  };
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  EXPECT_EQ(percents, (std::vector<int>{50, 100}));
+  EXPECT_EQ(enabled, (std::vector<int>{1, 1}));
+  // The shorter text leaves nothing behind: the fill follows it.
+  EXPECT_EQ(shown, (std::vector<std::string>{"50 %█", "100 %"}));
+  // The window went with the report: the screen is as it was.
+  EXPECT_EQ(ScreenCells(), before);
+  ExpectCleanEnd();
+}
+
+// Every read and every write of a report in turn fails (the zero fill of
+// MAS.DAT, the name of an unknown customer and its slots, each line of
+// ALL_SELL.TXT, the slot write-back; the dictionary, the journals, the slots).
+// Either the report stops with the one message, every file closed, the work
+// files empty and the screen back, or the failure changed nothing at all.
+TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
+  WriteDictionary({"Иванов", "Петров"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.01.98", "Иванов", "5.00"), Record("01.06.98", "Сидоров", "7.00")}));
+  WriteFileBytes("SELL2.BAS", Records({Record("01.06.98", "Петров", "3.00")}));
+  SetPeriod("01.02.98", "");
+  ClearScreen(0x1720);
+  Cells before = ScreenCells();
+  int fds = OpenDescriptors();
+
+  ResetFileFaults();
+  ASSERT_TRUE(MakeAllCustomersReport());
+  const std::string clean = ReadFileBytes("ALL_SELL.TXT");
+  ASSERT_EQ(clean.size(), 80u * (2 + 24 + 12));
+  const long totalReads = FileFaults().reads, totalWrites = FileFaults().writes;
+
+  for (bool reads : {false, true}) {
+    int stopped = 0;
+    for (long n = 1; n <= (reads ? totalReads : totalWrites); ++n) {
+      SCOPED_TRACE((reads ? "read " : "write ") + std::to_string(n));
+      std::filesystem::remove("ALL_SELL.TXT");
+      ResetFileFaults();
+      (reads ? FileFaults().failReadAt : FileFaults().failWriteAt) = n;
+      std::string seen;
+      term.Action([&] {
+        for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
+      });
+      term.Key(keys::kEnter);
+      bool made = MakeAllCustomersReport();
+      ExpectCleanEnd();
+      EXPECT_EQ(OpenDescriptors(), fds);
+      EXPECT_EQ(ScreenCells(), before);
+      if (made) {
+        EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), clean);
+        // The message was not asked for: take back its script.
+        ASSERT_EQ(term.StepsLeft(), 2u);
+        while (term.StepsLeft() > 0) term.WaitForInput();
+        while (term.KeyWaiting()) term.TakeKey();
+        continue;
+      }
+      ++stopped;
+      EXPECT_EQ(term.StepsLeft(), 0u);
+      EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos);
+    }
+    // Every write but the final cuts of the work files stops the report: the
+    // fill, the name and slots of Сидоров, 38 lines, the write-back.
+    EXPECT_GE(stopped, reads ? 4 : 1 + 2 + 38 + 1);
+  }
+}
+
+TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
+  WriteDictionary({"Иванов"});
+  WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
+  SetPeriod("", "");
+  // The fill, the two header lines and the slot write-back go through; then
+  // the disk is full and the first block line gets only half its bytes.
+  FileFaults().failWriteAt = 5;
+  FileFaults().sticky = true;
+  FileFaults().shortTransfer = true;
+  ExpectFailureWith("Ошибка чтения/записи на диск !");
+  ExpectCleanEnd();
+  EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT").size(), 160u + 40u);
+}
+
+TEST_F(AllCustomersReport, CustomersNotInTheDictionaryGetBlocksOfTheirOwn) {
+  // "борисов" differs from the entry only in letter case; "Петров" has no
+  // entry at all.  Neither may land on the last entry, Борисов.
+  WriteDictionary({"Алексеев", "Борисов"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.06.98", "Петров", "100.00"), Record("02.06.98", "борисов", "50.00"),
+                                       Record("03.06.98", "Петров", "20.00"), Record("04.06.98", "Борисов", "10.00")}));
+  WriteFileBytes("SELL2.BAS", Records({Record("05.06.98", "Петров", "30.00")}));
+  SetPeriod("01.06.98", "30.06.98");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 24u + 12u);
+  const char* dates = "Даты от 01.06.1998 до 30.06.1998";
+  ExpectLines(lines, 2, Block("Борисов", dates, "Дебет ", "0.00", "10.00", "0.00", "Дебет ", "10.00"));
+  auto petrov = Block("Петров", dates, "Дебет ", "0.00", "120.00", "30.00", "Дебет ", "90.00");
+  Put(petrov[0], 28, kNotInDictionaryMark);
+  ExpectLines(lines, 10, petrov);
+  auto borisov = Block("борисов", dates, "Дебет ", "0.00", "50.00", "0.00", "Дебет ", "50.00");
+  Put(borisov[0], 28, kNotInDictionaryMark);
+  ExpectLines(lines, 18, borisov);
+  ExpectLines(lines, 26, TotalsBox("0.00", "0.00", "180.00", "30.00", "150.00", "0.00"));
+  ExpectCleanEnd();
+}
+
+TEST_F(AllCustomersReport, AnEmptyDictionaryStillAccountsForEveryRecord) {
+  WriteFileBytes("salesmen.dic", "");
+  WriteFileBytes("SELL1.BAS", Records({Record("01.01.98", "Петров", "100.00")}));
+  WriteFileBytes("SELL2.BAS", Records({Record("01.02.98", "Петров", "40.00"), Record("01.03.98", "Сидоров", "5.00")}));
+  SetPeriod("01.02.98", "");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 16u + 12u);
+  EXPECT_EQ(U(lines[2].substr(13, 15)), U(Field("Петров", 15)));
+  EXPECT_EQ(U(lines[10].substr(13, 15)), U(Field("Сидоров", 15)));
+  EXPECT_EQ(U(lines[2].substr(28, 13)), kNotInDictionaryMark);
+  // Петров: opening 100 debit, credit 40, closing 60; Сидоров: credit 5, closing 5 on credit.
+  ExpectLines(lines, 18, TotalsBox("100.00", "0.00", "0.00", "45.00", "60.00", "5.00"));
+  ExpectCleanEnd();
+}
+
+// A dictionary larger than the in-memory index: names beyond it are found by
+// the sequential search, and the first equal entry wins everywhere.
+TEST_F(AllCustomersReport, ALargeDictionaryKeepsFirstMatchWins) {
+  const int n = 33000;
+  std::string dict;
+  dict.reserve(n * 15);
+  auto name = [](int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "C%06d", i);
+    return std::string(b);
+  };
+  for (int i = 1; i <= n; ++i) dict += Field(i == 32990 ? name(40) : i == 32995 ? name(32999) : name(i), 15);
+  WriteFileBytes("salesmen.dic", dict);
+  // C000040 is entry 40 and again 32990; C032999 is entry 32995 and again 32999.
+  WriteFileBytes("SELL1.BAS", Records({Record("01.01.98", name(40), "1.00"), Record("01.01.98", name(32999), "2.00"),
+                                       Record("01.01.98", name(33000), "3.00"), Record("01.01.98", "C999999", "4.00")}));
+  SetPeriod("", "");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 32u + 12u);
+  std::vector<std::string> printed;
+  for (size_t b = 2; b + 8 <= lines.size() - 12; b += 8) printed.push_back(lines[b].substr(13, 7) + lines[b + 5].substr(20, 17));
+  EXPECT_EQ(printed, (std::vector<std::string>{"C000040             1.00", "C032999             2.00",
+                                               "C033000             3.00", "C999999             4.00"}));
+  EXPECT_EQ(U(lines[26].substr(28, 13)), kNotInDictionaryMark);
+}
+
+}  // namespace
+}  // namespace debitor::test

@@ -1,0 +1,27 @@
+// Journal, dictionary and report files for the report tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/machine.h"
+
+namespace debitor::test {
+
+// A CP866 field of the given width, blank-padded.
+std::string Field(std::string_view utf8, size_t width);
+// One 70-byte journal record.
+std::string Record(std::string_view date, std::string_view customer, std::string_view amount);
+std::string Records(std::initializer_list<std::string> records);
+void WriteDictionary(std::initializer_list<std::string_view> names);
+// ALL_SELL.TXT cut into its 80-byte lines; each line is checked to end in CR LF
+// and given back as its 78 CP866 characters.
+std::vector<std::string> ReportLines(const std::string& name = "ALL_SELL.TXT");
+// 78 blanks with rules at the table's columns; 0-based column placement.
+std::string FramedRow();
+void Put(std::string& line, int column, std::string_view utf8);
+// The number of descriptors the process has open.
+int OpenDescriptors();
+
+}  // namespace debitor::test

@@ -1,0 +1,383 @@
+// The renderer: its output is played on a small model terminal that knows
+// exactly the sequences a renderer may send (anything else fails the test),
+// and the model must then show the frame: glyphs, colours, cursor.
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/cp866.h"
+
+namespace debitor {
+namespace {
+
+// A terminal of the given size that plays CUP, CUF, SGR (0, 30-37, 90-97,
+// 40-47, 100-107), ED 2, DECTCEM and DECSCUSR, and UTF-8 text.
+class ModelTerminal {
+ public:
+  struct Cell {
+    char32_t ch = ' ';
+    int fg = 39;  // SGR numbers; 39 and 49 are the terminal's defaults
+    int bg = 49;
+  };
+  ModelTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
+
+  void Play(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      auto b = static_cast<uint8_t>(bytes[i]);
+      if (b == 0x1B) {
+        i = Sequence(bytes, i);
+      } else if (b < 0x20 || b == 0x7F) {
+        ADD_FAILURE() << "raw control byte " << int(b) << " written";
+        ++i;
+      } else {
+        char32_t c;
+        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (size_t k = 1; k < len; ++k) c = c << 6 | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
+        Put(c);
+        i += len;
+      }
+    }
+  }
+
+  const Cell& At(int col, int row) const { return cells_[static_cast<size_t>(row * cols_ + col)]; }
+  int col = 0, row = 0;
+  bool cursorShown = true;
+  int shape = 0;
+  int writes = 0;
+
+ private:
+  void Put(char32_t c) {
+    if (col >= cols_) {
+      ADD_FAILURE() << "text written past the last column (the terminal would wrap)";
+      return;
+    }
+    cells_[static_cast<size_t>(row * cols_ + col)] = Cell{c, fg_, bg_};
+    ++writes;
+    ++col;
+  }
+  size_t Sequence(const std::string& s, size_t i) {
+    if (i + 1 < s.size() && s[i + 1] == '[') {
+      size_t j = i + 2;
+      bool priv = j < s.size() && s[j] == '?';
+      if (priv) ++j;
+      std::vector<int> params;
+      int cur = -1;
+      for (; j < s.size(); ++j) {
+        char c = s[j];
+        if (c >= '0' && c <= '9') {
+          cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+        } else if (c == ';') {
+          params.push_back(cur);
+          cur = -1;
+        } else {
+          break;
+        }
+      }
+      params.push_back(cur);
+      if (j >= s.size()) {
+        ADD_FAILURE() << "sequence cut off";
+        return s.size();
+      }
+      char final = s[j];
+      auto p = [&](size_t n, int d) { return n < params.size() && params[n] >= 0 ? params[n] : d; };
+      if (priv && params.size() == 1 && params[0] == 25 && (final == 'h' || final == 'l')) {
+        cursorShown = final == 'h';
+      } else if (!priv && final == ' ' && j + 1 < s.size() && s[j + 1] == 'q') {
+        shape = p(0, 0);
+        return j + 2;
+      } else if (!priv && final == 'H') {
+        row = p(0, 1) - 1;
+        col = p(1, 1) - 1;
+        EXPECT_TRUE(row >= 0 && row < rows_ && col >= 0 && col < cols_) << "cursor moved off the terminal";
+      } else if (!priv && final == 'C') {
+        col += p(0, 1);
+        EXPECT_LT(col, cols_);
+      } else if (!priv && final == 'J' && p(0, 0) == 2) {
+        for (Cell& c : cells_) c = Cell{' ', fg_, bg_};
+      } else if (!priv && final == 'm') {
+        for (size_t n = 0; n < params.size(); ++n) {
+          int v = params[n] < 0 ? 0 : params[n];
+          if (v == 0) {
+            fg_ = 39;
+            bg_ = 49;
+          } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+            fg_ = v;
+          } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {
+            bg_ = v;
+          } else {
+            ADD_FAILURE() << "SGR " << v;
+          }
+        }
+      } else {
+        ADD_FAILURE() << "unexpected sequence ending in '" << final << "'";
+      }
+      return j + 1;
+    }
+    ADD_FAILURE() << "unexpected escape";
+    return i + 2;
+  }
+
+  int cols_, rows_;
+  std::vector<Cell> cells_;
+  int fg_ = 39, bg_ = 49;
+};
+
+FrameView Frame(const Cells& cells, int col = 0, int row = 50, bool underline = true) {
+  FrameView f;
+  f.cells = &cells;
+  f.cursorCol = col;
+  f.cursorRow = row;
+  f.cursorVisible = row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
+  f.cursorUnderline = underline;
+  return f;
+}
+
+// The model shows exactly these cells, the screen placed at (dx, dy), and
+// the terminal's defaults elsewhere.
+void ExpectShows(const ModelTerminal& t, const Cells& cells, int cols, int rows, int dx, int dy) {
+  int wrong = 0;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const auto& m = t.At(c, r);
+      int sc = c - dx, sr = r - dy;
+      if (sc >= 0 && sc < kScreenCols && sr >= 0 && sr < kScreenRows) {
+        uint16_t cell = cells[static_cast<size_t>(sr * kScreenCols + sc)];
+        auto attr = static_cast<uint8_t>(cell >> 8);
+        bool ok = m.ch == Cp866Glyph(static_cast<uint8_t>(cell & 0xFF)) && m.fg == SgrForeground(attr & 0x0F) &&
+                  m.bg == SgrBackground(attr >> 4);
+        if (!ok && ++wrong <= 5) ADD_FAILURE() << "screen cell " << sc << "," << sr << " wrong";
+      } else if ((m.ch != ' ' || m.bg != 49) && ++wrong <= 5) {
+        ADD_FAILURE() << "outside cell " << c << "," << r << " painted";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+Cells RandomCells(std::mt19937& rng) {
+  Cells cells;
+  for (auto& c : cells) c = static_cast<uint16_t>(rng() & 0xFFFF);
+  return cells;
+}
+
+TEST(Renderer, PcColoursMapToAnsiSgr) {
+  const int fg[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  for (uint8_t pc = 0; pc < 16; ++pc) {
+    EXPECT_EQ(SgrForeground(pc), fg[pc]) << int(pc);
+    EXPECT_EQ(SgrBackground(pc), fg[pc] + 10) << int(pc);
+  }
+}
+
+TEST(Renderer, FramesAndTheirUpdatesShowExactlyAtEverySize) {
+  struct Size {
+    int cols, rows, dx, dy;
+  };
+  for (Size size : {Size{80, 25, 0, 0}, Size{100, 30, 10, 2}, Size{81, 26, 0, 0}, Size{132, 43, 26, 9}}) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    std::mt19937 rng(static_cast<unsigned>(size.cols * 100 + size.rows));
+    Renderer r;
+    r.Resize(size.cols, size.rows);
+    ModelTerminal t(size.cols, size.rows);
+    Cells cells = RandomCells(rng);
+    std::string out;
+    r.Render(Frame(cells), out);
+    t.Play(out);
+    ExpectShows(t, cells, size.cols, size.rows, size.dx, size.dy);
+    for (int step = 0; step < 20; ++step) {
+      // A few changes here and there, sometimes a run, sometimes a whole row.
+      int n = static_cast<int>(rng() % 30);
+      for (int k = 0; k < n; ++k) cells[rng() % kScreenCells] = static_cast<uint16_t>(rng() & 0xFFFF);
+      if (step % 5 == 0) {
+        size_t start = rng() % (kScreenCells - 80);
+        for (size_t k = 0; k < 80; ++k) cells[start + k] ^= 0x1100;
+      }
+      out.clear();
+      int writesBefore = t.writes;
+      r.Render(Frame(cells), out);
+      t.Play(out);
+      ExpectShows(t, cells, size.cols, size.rows, size.dx, size.dy);
+      EXPECT_LE(t.writes - writesBefore, n + 80);  // only changed cells are written
+    }
+  }
+}
+
+TEST(Renderer, OnlyChangedCellsAreWritten) {
+  Renderer r;
+  r.Resize(80, 25);
+  ModelTerminal t(80, 25);
+  Cells cells;
+  cells.fill(0x9FB0);
+  std::string out;
+  r.Render(Frame(cells), out);
+  t.Play(out);
+  EXPECT_EQ(t.writes, kScreenCells);
+
+  out.clear();
+  r.Render(Frame(cells), out);
+  EXPECT_EQ(out, "") << "an unchanged frame writes nothing";
+
+  cells[5 * 80 + 10] = 0x4F00 | 'A';
+  out.clear();
+  r.Render(Frame(cells), out);
+  int before = t.writes;
+  t.Play(out);
+  EXPECT_EQ(t.writes - before, 1);
+  EXPECT_LT(out.size(), 30u) << out;
+  ExpectShows(t, cells, 80, 25, 0, 0);
+
+  // A full redraw after Invalidate.
+  r.Invalidate();
+  out.clear();
+  r.Render(Frame(cells), out);
+  before = t.writes;
+  t.Play(out);
+  EXPECT_EQ(t.writes - before, kScreenCells);
+}
+
+TEST(Renderer, EveryCp866ByteShowsItsPcGlyph) {
+  Cells cells;
+  cells.fill(0x0720);
+  for (int b = 0; b < 256; ++b) cells[static_cast<size_t>(b)] = static_cast<uint16_t>(0x0700 | b);
+  Renderer r;
+  r.Resize(80, 25);
+  ModelTerminal t(80, 25);
+  std::string out;
+  r.Render(Frame(cells), out);
+  t.Play(out);  // fails on any raw control byte
+  struct Glyph {
+    uint8_t byte;
+    char32_t code;
+  };
+  const Glyph glyphs[] = {
+      {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'},
+      {0x10, U'►'}, {0x11, U'◄'}, {0x18, U'↑'}, {0x19, U'↓'}, {0x1A, U'→'}, {0x1B, U'←'}, {0x1F, U'▼'},
+      {0x7F, U'⌂'}, {0x80, U'А'}, {0xAF, U'п'}, {0xB0, U'░'}, {0xC4, U'─'}, {0xDB, U'█'}, {0xE0, U'р'},
+      {0xF0, U'Ё'}, {0xFC, U'№'}, {0xFF, 0x00A0}};
+  for (const Glyph& g : glyphs) EXPECT_EQ(t.At(g.byte % 80, g.byte / 80).ch, g.code) << int(g.byte);
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(t.At(b % 80, b / 80).ch, Cp866Glyph(static_cast<uint8_t>(b))) << b;
+}
+
+TEST(Renderer, CursorFollowsTheFrame) {
+  Renderer r;
+  r.Resize(100, 30);
+  ModelTerminal t(100, 30);
+  Cells cells;
+  cells.fill(0x0720);
+  std::string out;
+  r.Render(Frame(cells, 35, 35), out);  // parked below the last row
+  t.Play(out);
+  EXPECT_FALSE(t.cursorShown);
+
+  out.clear();
+  r.Render(Frame(cells, 12, 7, true), out);
+  t.Play(out);
+  EXPECT_TRUE(t.cursorShown);
+  EXPECT_EQ(t.shape, 4);
+  EXPECT_EQ(t.col, 12 + 10);
+  EXPECT_EQ(t.row, 7 + 2);
+  EXPECT_NE(out.find("\x1b[4 q"), std::string::npos);
+
+  out.clear();
+  r.Render(Frame(cells, 13, 7, false), out);
+  t.Play(out);
+  EXPECT_EQ(t.shape, 2);
+  EXPECT_EQ(t.col, 13 + 10);
+  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);
+
+  // The same frame again: nothing to say.
+  out.clear();
+  r.Render(Frame(cells, 13, 7, false), out);
+  EXPECT_EQ(out, "");
+
+  // Drawing with the cursor shown ends with the cursor back in place.
+  cells[0] = 0x1E41;
+  out.clear();
+  r.Render(Frame(cells, 13, 7, false), out);
+  t.Play(out);
+  EXPECT_TRUE(t.cursorShown);
+  EXPECT_EQ(t.col, 23);
+  EXPECT_EQ(t.row, 9);
+
+  out.clear();
+  r.Render(Frame(cells, 0, 50), out);
+  t.Play(out);
+  EXPECT_FALSE(t.cursorShown);
+}
+
+TEST(Renderer, TooSmallTerminalShowsTheMessageUntilResized) {
+  Cells cells;
+  cells.fill(0x9FB0);
+  for (auto [cols, rows] : {std::pair{79, 25}, std::pair{80, 24}, std::pair{40, 10}}) {
+    Renderer r;
+    r.Resize(cols, rows);
+    ModelTerminal t(cols, rows);
+    std::string out;
+    r.Render(Frame(cells, 5, 5), out);
+    t.Play(out);
+    int length = 0;
+    for (const char* p = kTooSmallMessage; *p; ++p) length += (static_cast<uint8_t>(*p) & 0xC0) != 0x80;
+    EXPECT_EQ(t.writes, std::min(cols, length)) << "only the message, cut at the width";
+    EXPECT_GT(length, 20);
+    EXPECT_FALSE(t.cursorShown);
+    EXPECT_EQ(t.At(0, 0).ch, U'Н');
+    out.clear();
+    r.Render(Frame(cells, 5, 5), out);
+    EXPECT_EQ(out, "") << "the message is written once";
+    // Large enough again: everything is drawn.
+    r.Resize(80, 25);
+    ModelTerminal big(80, 25);
+    out.clear();
+    r.Render(Frame(cells), out);
+    big.Play(out);
+    ExpectShows(big, cells, 80, 25, 0, 0);
+  }
+}
+
+TEST(Renderer, ResizeRedrawsEverythingAtTheNewPlace) {
+  std::mt19937 rng(7);
+  Cells cells = RandomCells(rng);
+  Renderer r;
+  r.Resize(80, 25);
+  std::string out;
+  r.Render(Frame(cells), out);
+  r.Resize(90, 27);
+  ModelTerminal t(90, 27);  // a terminal whose contents are whatever
+  out.clear();
+  r.Render(Frame(cells), out);
+  t.Play(out);
+  ExpectShows(t, cells, 90, 27, 5, 1);
+}
+
+TEST(Renderer, TerminalCellsTranslateToScreenCells) {
+  struct Case {
+    int cols, rows, tc, tr;
+    bool on;
+    int col, row;
+  };
+  const Case cases[] = {
+      {80, 25, 0, 0, true, 0, 0},      {80, 25, 79, 24, true, 79, 24}, {100, 30, 10, 2, true, 0, 0},
+      {100, 30, 89, 26, true, 79, 24}, {100, 30, 9, 2, false, 0, 0},   {100, 30, 90, 10, false, 0, 0},
+      {100, 30, 50, 1, false, 0, 0},   {100, 30, 50, 27, false, 0, 0}, {101, 26, 50, 0, true, 40, 0},
+      {60, 20, 5, 5, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Renderer r;
+    r.Resize(c.cols, c.rows);
+    int col = -1, row = -1;
+    bool on = r.ToScreen(c.tc, c.tr, col, row);
+    EXPECT_EQ(on, c.on) << c.cols << "x" << c.rows << " at " << c.tc << "," << c.tr;
+    if (c.on) {
+      EXPECT_EQ(col, c.col);
+      EXPECT_EQ(row, c.row);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace debitor

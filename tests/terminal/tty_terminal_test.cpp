@@ -1,0 +1,258 @@
+// The real terminal on a pseudo-terminal: taking it over and giving it back,
+// keys and the Esc timeout in real time, the mouse latch, blocking waits,
+// centring and resizes.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/keys.h"
+
+namespace debitor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point t) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+class TtyTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+    SetSize(80, 25);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  void TearDown() override {
+    term_.Close();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  void SetSize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // What the terminal has written so far.
+  std::string Drain() {
+    std::string out;
+    char buf[8192];
+    for (;;) {
+      pollfd pfd{master_, POLLIN, 0};
+      if (poll(&pfd, 1, 20) <= 0) break;
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  // Waits (as the program does) until a key is there or the time is up.
+  bool WaitKey(int ms = 1000) {
+    auto start = Clock::now();
+    while (!term_.KeyWaiting()) {
+      if (MsSince(start) > ms) return false;
+      term_.WaitForInput();
+    }
+    return true;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  TtyTerminal term_;
+};
+
+TEST_F(TtyTerminalTest, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TtyTerminal t;
+  EXPECT_FALSE(t.Open(fds[0], fds[1]));
+  EXPECT_FALSE(t.MouseAvailable());
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(TtyTerminalTest, TakesTheTerminalOverAndGivesItBackAsItWas) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  EXPECT_TRUE(term_.MouseAvailable());
+  termios raw{};
+  tcgetattr(slave_, &raw);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  std::string enter = Drain();
+  EXPECT_NE(enter.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(enter.find("\x1b[?1000h\x1b[?1002h\x1b[?1006h"), std::string::npos);
+
+  term_.Close();
+  EXPECT_EQ(Drain(), kTerminalRestore);
+  termios after{};
+  tcgetattr(slave_, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  term_.Close();  // a second time: nothing more
+  EXPECT_EQ(Drain(), "");
+}
+
+TEST_F(TtyTerminalTest, KeysArriveDecodedAndEscWaitsOnlyItsTimeout) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Drain();
+  Type("\x1b[B\xd0\x96");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(term_.HeadKey().Word(), keys::kDown.Word());
+  EXPECT_EQ(term_.TakeKey().Word(), keys::kDown.Word());
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(term_.TakeKey().ch, 0x86);  // Ж
+  EXPECT_FALSE(term_.KeyWaiting());
+
+  // A lone Esc: the key comes after the short timeout, not at once and not late.
+  auto start = Clock::now();
+  Type("\x1b");
+  ASSERT_TRUE(WaitKey());
+  long waited = MsSince(start);
+  EXPECT_EQ(term_.TakeKey().Word(), keys::kEsc.Word());
+  EXPECT_GE(waited, kEscTimeoutMs - 2);
+  EXPECT_LT(waited, 300);
+
+  // A sequence whose halves come a few milliseconds apart is one key.
+  Type("\x1b[");
+  EXPECT_FALSE(term_.KeyWaiting());
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Type("5;5~");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(term_.TakeKey().Word(), keys::kCtrlPgUp.Word());
+  EXPECT_FALSE(term_.KeyWaiting());
+}
+
+TEST_F(TtyTerminalTest, WaitForInputBlocksUntilInputComes) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Drain();
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Type("q");
+  });
+  auto start = Clock::now();
+  std::clock_t cpuBefore = std::clock();
+  term_.WaitForInput();
+  long waited = MsSince(start);
+  double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+  typist.join();
+  EXPECT_GE(waited, 120);
+  EXPECT_LT(cpuMs, 20.0) << "waiting must sleep, not spin";
+  ASSERT_TRUE(term_.KeyWaiting());
+  EXPECT_EQ(term_.TakeKey().ch, 'q');
+}
+
+TEST_F(TtyTerminalTest, APressIsSeenOnceEvenWhenItsReleaseCameAlready) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Drain();
+  Type("\x1b[<0;31;16M\x1b[<0;31;16m");
+  term_.WaitForInput();
+  MouseSample m = term_.Mouse();
+  EXPECT_EQ(m.buttons, 1);
+  EXPECT_EQ(m.col, 30);
+  EXPECT_EQ(m.row, 15);
+  EXPECT_EQ(term_.Mouse().buttons, 0) << "seen once, then released";
+
+  // Held: reported on every look until released; the right button is bit 1.
+  Type("\x1b[<2;5;6M");
+  term_.WaitForInput();
+  EXPECT_EQ(term_.Mouse().buttons, 2);
+  EXPECT_EQ(term_.Mouse().buttons, 2);
+  Type("\x1b[<0;5;6M");
+  term_.WaitForInput();
+  EXPECT_EQ(term_.Mouse().buttons, 3);
+  Type("\x1b[<2;5;6m\x1b[<0;5;6m");
+  term_.WaitForInput();
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+  // Wheel reports change nothing.
+  Type("\x1b[<64;5;6M");
+  term_.WaitForInput();
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+  EXPECT_FALSE(term_.KeyWaiting());
+}
+
+TEST_F(TtyTerminalTest, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
+  SetSize(100, 30);
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Drain();
+  Cells cells;
+  cells.fill(0x1F41);
+  FrameView f;
+  f.cells = &cells;
+  f.cursorCol = 0;
+  f.cursorRow = 0;
+  f.cursorVisible = true;
+  term_.Present(f);
+  std::string out = Drain();
+  EXPECT_NE(out.find("\x1b[3;11H"), std::string::npos) << "cell 0,0 at terminal row 3, column 11";
+  EXPECT_EQ(out.find("\x1b[1;1H"), std::string::npos);
+
+  Type("\x1b[<0;11;3M\x1b[<0;11;3m");
+  term_.WaitForInput();
+  MouseSample m = term_.Mouse();
+  EXPECT_EQ(m.buttons, 1);
+  EXPECT_EQ(m.col, 0);
+  EXPECT_EQ(m.row, 0);
+  Type("\x1b[<0;10;3M\x1b[<0;10;3m");  // left of the screen
+  term_.WaitForInput();
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+}
+
+TEST_F(TtyTerminalTest, ResizeRedrawsTheLastFrameWhole) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Cells cells;
+  cells.fill(0x1F41);
+  FrameView f;
+  f.cells = &cells;
+  f.cursorRow = 50;
+  term_.Present(f);
+  Drain();
+  term_.Present(f);
+  EXPECT_EQ(Drain(), "");
+
+  SetSize(90, 27);
+  raise(SIGWINCH);
+  term_.WaitForInput();  // wakes up for the resize
+  std::string out = Drain();
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[2;6H"), std::string::npos);
+  EXPECT_GT(out.size(), 2000u);
+
+  SetSize(60, 20);
+  raise(SIGWINCH);
+  term_.WaitForInput();
+  out = Drain();
+  EXPECT_NE(out.find("80 x 25"), std::string::npos);
+  EXPECT_LT(out.size(), 200u);
+}
+
+TEST_F(TtyTerminalTest, BellIsWrittenToTheTerminal) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Drain();
+  term_.Bell();
+  EXPECT_EQ(Drain(), "\a");
+}
+
+}  // namespace
+}  // namespace debitor
