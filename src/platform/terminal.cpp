@@ -37,6 +37,9 @@ volatile sig_atomic_t g_active = 0;
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_quit = 0;
+volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_cont = 0;
+termios g_raw{};
 void (*g_exitHook)() = nullptr;
 TtyTerminal* g_open = nullptr;
 
@@ -46,6 +49,8 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTR
 struct sigaction g_oldQuit[sizeof kQuitSignals / sizeof kQuitSignals[0]];
 struct sigaction g_oldFatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 struct sigaction g_oldWinch;
+struct sigaction g_oldStop;
+struct sigaction g_oldCont;
 
 alignas(16) char g_altStack[64 * 1024];
 
@@ -71,6 +76,16 @@ void OnQuitSignal(int sig) {
 
 void OnWinch(int) {
   g_winch = 1;
+  WakeUp();
+}
+
+void OnStop(int) {
+  g_stop = 1;
+  WakeUp();
+}
+
+void OnCont(int) {
+  g_cont = 1;
   WakeUp();
 }
 
@@ -177,11 +192,16 @@ bool TtyTerminal::Open(int inFd, int outFd) {
   sigaltstack(&ss, nullptr);
   struct sigaction sa{};
   sigemptyset(&sa.sa_mask);
+  // Restarted calls keep file operations whole; poll() still wakes up.
+  sa.sa_flags = SA_RESTART;
   sa.sa_handler = OnQuitSignal;
   for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &sa, &g_oldQuit[i]);
   sa.sa_handler = OnWinch;
-  sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &g_oldWinch);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, &g_oldStop);
+  sa.sa_handler = OnCont;
+  sigaction(SIGCONT, &sa, &g_oldCont);
   sa.sa_handler = OnFatalSignal;
   sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &g_oldFatal[i]);
@@ -190,6 +210,7 @@ bool TtyTerminal::Open(int inFd, int outFd) {
   open_ = true;
   if (!g_open) std::atexit(AtExit);
   g_open = this;
+  g_raw = raw;
   tcsetattr(inFd, TCSAFLUSH, &raw);
   WriteOut(kTerminalEnter);
   mouseOn_ = true;
@@ -204,6 +225,8 @@ void TtyTerminal::Close() {
   for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_oldQuit[i], nullptr);
   for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
   sigaction(SIGWINCH, &g_oldWinch, nullptr);
+  sigaction(SIGTSTP, &g_oldStop, nullptr);
+  sigaction(SIGCONT, &g_oldCont, nullptr);
   close(g_pipe[0]);
   close(g_pipe[1]);
   g_pipe[0] = g_pipe[1] = -1;
@@ -221,6 +244,27 @@ void TtyTerminal::Quit(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
   _exit(128 + sig);
+}
+
+void TtyTerminal::Suspend() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(outLock_);
+    g_stop = 0;
+    if (g_exitHook) g_exitHook();
+    WriteOut(kTerminalRestore);
+    tcsetattr(in_, TCSADRAIN, &g_saved);
+  }
+  raise(SIGSTOP);
+  // Continued: SIGCONT has set g_cont, and the next look takes the terminal back.
+}
+
+void TtyTerminal::Resume() {
+  std::lock_guard<std::recursive_mutex> guard(outLock_);
+  g_cont = 0;
+  tcsetattr(in_, TCSADRAIN, &g_raw);
+  WriteOut(kTerminalEnter);
+  renderer_.Invalidate();
+  HandleResize();  // the size may have changed meanwhile; draws the frame whole
 }
 
 void TtyTerminal::WriteOut(const std::string& bytes) {
@@ -290,6 +334,10 @@ bool TtyTerminal::Pump(int timeoutMs) {
     }
     took = true;
   }
+  if (g_cont) {
+    Resume();
+    took = true;
+  }
   if (g_winch) {
     HandleResize();
     took = true;
@@ -352,6 +400,7 @@ MouseSample TtyTerminal::Mouse() {
 
 void TtyTerminal::WaitForInput() {
   if (g_quit) Quit(g_quit);
+  if (g_stop) Suspend();
   // Whatever has come in since the caller last looked is for it to see.
   bool took = Pump(0);
   if (g_quit) Quit(g_quit);

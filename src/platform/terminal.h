@@ -2,7 +2,8 @@
 // by the renderer and read through the input decoder, with SGR mouse
 // reporting.  It puts the terminal back on every way out: Close(), the
 // end-of-program signals (handled where the program waits for input) and the
-// fatal signals (handled at once).
+// fatal signals (handled at once).  A stop (SIGTSTP) gives the terminal back
+// until the program continues.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,10 @@ class TtyTerminal : public Terminal {
   // true when anything came (bytes, a resize, a signal, the Esc timeout).
   bool Pump(int timeoutMs);
   void HandleResize();
+  // Stopped by SIGTSTP: the terminal is given back while the program is
+  // stopped and taken over again, redrawn whole, when it continues.
+  void Suspend();
+  void Resume();
   void WriteOut(const std::string& bytes);
   [[noreturn]] void Quit(int sig);
 

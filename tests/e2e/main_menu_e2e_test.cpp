@@ -212,6 +212,39 @@ TEST(MainMenuE2E, FatalSignalLeavesTheTerminalClean) {
   ExpectRestored(s);
 }
 
+TEST(MainMenuE2E, StopGivesTheTerminalBackAndContinueRedraws) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  s.Send(vt::kDown);
+  ASSERT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
+  kill(s.Pid(), SIGTSTP);
+  int status = 0;
+  pid_t r = 0;
+  ASSERT_TRUE(s.WaitFor([&] {
+    r = waitpid(s.Pid(), &status, WNOHANG | WUNTRACED);
+    return r == s.Pid();
+  }));
+  ASSERT_TRUE(WIFSTOPPED(status));
+  s.Settle();
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_EQ(s.MouseMode(), VTERM_PROP_MOUSE_NONE);
+  EXPECT_TRUE(s.CursorVisible());
+
+  size_t before = s.Output().size();
+  kill(s.Pid(), SIGCONT);
+  ASSERT_TRUE(s.WaitFor([&] { return s.AltScreen(); }));
+  ASSERT_TRUE(MenuShown(s));
+  s.Settle();
+  EXPECT_GT(s.Output().size() - before, 4000u) << "the whole screen is drawn again";
+  EXPECT_EQ(Highlighted(s), 2);
+  EXPECT_NE(s.MouseMode(), VTERM_PROP_MOUSE_NONE);
+  s.Send(vt::kEsc);
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectRestored(s);
+}
+
 TEST(MainMenuE2E, CtrlCIsAKeyNotAnEnd) {
   VtermSession s;
   ASSERT_TRUE(s.Start());
