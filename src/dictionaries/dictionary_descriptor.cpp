@@ -35,7 +35,7 @@ DictionaryDescriptor Make(const char* title, uint8_t titleCol, const char* fileN
   d.FileName = fileName;
   d.Caption1 = Cp(caption1);
   d.Caption1Col = captionCol, d.Caption1Row = 3;
-  d.Caption2 = " ";
+  d.Caption2.assign(1, ' ');
   d.Caption2Col = captionCol, d.Caption2Row = 4;
   d.DlgCaption = Cp(dlgCaption);
   return d;

@@ -11,7 +11,6 @@
 // (beyond it the files are searched sequentially), the slots pass through a
 // direct-mapped cache of fixed size written back to MAS.DAT, and every
 // sequential pass reads through a buffer of fixed size.
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>

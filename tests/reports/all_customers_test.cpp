@@ -302,8 +302,12 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
       ResetFileFaults();
       (reads ? FileFaults().failReadAt : FileFaults().failWriteAt) = n;
       std::string seen;
+      bool offFirst = false;
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
+        // The message comes after the window is off and every file closed.
+        offFirst = ProgressEnabled.load() == 0 && ReportHandle == kNoFile && ReportWorkHandle == kNoFile &&
+                   ReportSalesHandle == kNoFile && ReportDictionaryHandle == kNoFile;
       });
       term.Key(keys::kEnter);
       bool made = MakeAllCustomersReport();
@@ -319,6 +323,7 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
         continue;
       }
       ++stopped;
+      EXPECT_TRUE(offFirst);
       EXPECT_EQ(term.StepsLeft(), 0u);
       EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos);
     }
@@ -340,6 +345,18 @@ TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
   ExpectFailureWith("Ошибка чтения/записи на диск !");
   ExpectCleanEnd();
   EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT").size(), 160u + 40u);
+}
+
+TEST_F(AllCustomersReport, AReportFileThatCannotBeCreatedStopsBeforeTheScreenIsSaved) {
+  WriteDictionary({"Иванов"});
+  WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
+  std::filesystem::create_directory("ALL_SELL.TXT");
+  SetPeriod("", "");
+  SaveScreen();  // the dialog's
+  ExpectFailureWith("Ошибка чтения/записи на диск !");
+  EXPECT_EQ(ScreenSaveDepth, 2) << "the dialog's saved screen must stay saved";
+  RestoreScreen();
+  ExpectCleanEnd();
 }
 
 TEST_F(AllCustomersReport, CustomersNotInTheDictionaryGetBlocksOfTheirOwn) {

@@ -15,7 +15,8 @@ namespace {
 using Lookup = MachineTest;
 
 std::string Name(int i) {
-  std::string s = "N" + std::to_string(i);
+  std::string s = std::to_string(i);
+  s.insert(s.begin(), 'N');
   s.resize(15, ' ');
   return s;
 }
