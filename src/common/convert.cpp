@@ -98,8 +98,12 @@ double ParseAmount(const void* text, uint8_t width) {
   char buffer[256];
   std::memcpy(buffer, t, n);
   buffer[n] = 0;
+  double value = std::strtod(buffer, nullptr);
+  // A text whose number does not fit a double (1e999) is no amount either:
+  // it would turn every sum it joins into infinity.
+  if (!std::isfinite(value)) return fail(0);
   AmountStatus = 0;
-  return std::strtod(buffer, nullptr);
+  return value;
 }
 
 std::string FormatAmount(double value, int width, int decimals) {

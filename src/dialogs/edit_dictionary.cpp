@@ -26,7 +26,8 @@ uint16_t EditDictionaryField(uint16_t col, uint16_t row, uint16_t width) {
         result = BothBytes(scan);
         break;
       }
-      continue;  // dropped without a sound
+      // Any other key is dropped without a sound; the mouse is asked before
+      // the next key, as on every pass.
     }
     ReadMouse();
     if (InputEvent.MouseButtons == 1) {
@@ -38,7 +39,7 @@ uint16_t EditDictionaryField(uint16_t col, uint16_t row, uint16_t width) {
       }
       break;
     }
-    WaitForInput();
+    if (!KeyWaiting()) WaitForInput();
   }
   HideMouse();
   return result;

@@ -23,9 +23,14 @@ class Renderer {
   // The terminal's size in cells; forgets what the terminal shows, so the
   // next frame is drawn whole.
   void Resize(int cols, int rows);
-  // The next frame is drawn whole (after a resize or anything that may have
-  // spoilt the terminal's contents).
-  void Invalidate() { valid_ = false; }
+  // The next frame is drawn whole, and the cursor's visibility and shape are
+  // sent again (after the terminal was given back and taken over, or anything
+  // else that may have spoilt the terminal's contents and modes).
+  void Invalidate() {
+    valid_ = false;
+    cursorShown_ = -1;
+    cursorShape_ = -1;
+  }
 
   // Appends to out what turns the terminal's contents into this frame.
   void Render(const FrameView& frame, std::string& out);

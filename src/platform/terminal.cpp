@@ -129,6 +129,7 @@ void MouseTracker::Apply(const MouseReport& r, bool onScreen, int col, int row) 
       if (!onScreen || r.button == 0) return;
       held_ |= r.button;
       latched_ |= r.button;
+      ++presses_;
       col_ = clampCol;
       row_ = clampRow;
       break;
@@ -404,7 +405,9 @@ void TtyTerminal::WaitForInput() {
   // Whatever has come in since the caller last looked is for it to see.
   bool took = Pump(0);
   if (g_quit) Quit(g_quit);
-  if (took || !keys_.empty() || mouse_.Latched()) return;
+  bool newPress = mouse_.Latched() && mouse_.Presses() != pressesAnnounced_;
+  pressesAnnounced_ = mouse_.Presses();
+  if (took || !keys_.empty() || newPress) return;
   int timeout = -1;
   if (decoder_.Pending()) {
     uint64_t waited = NowMs() - pendingSinceMs_;

@@ -35,10 +35,14 @@ class MouseTracker {
   MouseSample Look();
   uint16_t Held() const { return held_; }
   bool Latched() const { return latched_ != 0; }
+  // Counts the latched presses, so that a wait can tell a new one from one
+  // it has already returned for.
+  unsigned Presses() const { return presses_; }
 
  private:
   uint16_t held_ = 0;
   uint16_t latched_ = 0;
+  unsigned presses_ = 0;
   uint16_t col_ = 0;
   uint16_t row_ = 0;
 };
@@ -98,6 +102,9 @@ class TtyTerminal : public Terminal {
   uint64_t pendingSinceMs_ = 0;
   std::deque<KeyStroke> keys_;
   MouseTracker mouse_;
+  // The latched press a wait last returned for: a loop that reads only keys
+  // sleeps again instead of returning for the same press over and over.
+  unsigned pressesAnnounced_ = 0;
   std::vector<DecodedInput> decoded_;
 };
 

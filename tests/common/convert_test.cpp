@@ -61,6 +61,8 @@ TEST(ParseAmount, ValuesAndStatus) {
       {"1.2 3            ", 1.2, 0},
       {"inf              ", 0, 1},
       {"0x10             ", 0, 2},
+      {"1e999            ", 0, 1},
+      {"-1e400           ", 0, 1},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(ParseAmount(c.text.data(), 17), c.value) << c.text;

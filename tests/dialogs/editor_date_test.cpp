@@ -199,5 +199,18 @@ TEST_F(EditDictionary_, EndsOnItsKeysAndPresses) {
   }
 }
 
+TEST_F(EditDictionary_, AfterADroppedKeyThePressComesBeforeTheNextKey) {
+  // A letter and Enter typed ahead while the left button is held down on the
+  // field's text: the letter goes, then the mouse is asked before Enter.
+  term.Type("a");
+  term.Key(keys::kEnter);
+  term.Hold(kCol + 3, kRow, 1000);
+  for (int i = 0; i < 3; ++i) term.WaitForInput();
+  EXPECT_EQ(EditDictionaryField(kCol, kRow, 15), 0);
+  EXPECT_EQ(InputEvent.MouseButtons, 1);
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), keys::kEnter.Word()) << "Enter is left for the next editor";
+}
+
 }  // namespace
 }  // namespace debitor::test

@@ -240,7 +240,7 @@ TEST_F(FormTest, APressOnAFieldMovesTheFocusThere) {
   ExpectFocusOn(kPattern);
   Keys("<Esc><Esc>");
   Run();
-  // The date field saw the marker press as F4 and kept editing.
+  // The press on the date marker that moved the focus there was not taken as F4.
   EXPECT_EQ(Text(kDate), "  .  .  ");
 }
 

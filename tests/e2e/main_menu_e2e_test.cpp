@@ -239,6 +239,7 @@ TEST(MainMenuE2E, StopGivesTheTerminalBackAndContinueRedraws) {
   EXPECT_GT(s.Output().size() - before, 4000u) << "the whole screen is drawn again";
   EXPECT_EQ(Highlighted(s), 2);
   EXPECT_NE(s.MouseMode(), VTERM_PROP_MOUSE_NONE);
+  EXPECT_FALSE(s.CursorVisible()) << "the menu's cursor is parked out of sight again";
   s.Send(vt::kEsc);
   ASSERT_TRUE(s.WaitExit(status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -48,6 +48,7 @@ class AllCustomersReport : public MachineTest {
     EXPECT_EQ(ScreenSaveDepth, 1);
     EXPECT_EQ(ReportHandle, kNoFile);
     EXPECT_EQ(ReportWorkHandle, kNoFile);
+    EXPECT_EQ(ReportWorkNamesHandle, kNoFile);
     EXPECT_EQ(ReportSalesHandle, kNoFile);
     EXPECT_EQ(ReportPaymentsHandle, kNoFile);
     EXPECT_EQ(ReportDictionaryHandle, kNoFile);
@@ -416,19 +417,93 @@ TEST_F(AllCustomersReport, ALargeDictionaryKeepsFirstMatchWins) {
   for (int i = 1; i <= n; ++i) dict += Field(i == 32990 ? name(40) : i == 32995 ? name(32999) : name(i), 15);
   WriteFileBytes("salesmen.dic", dict);
   // C000040 is entry 40 and again 32990; C032999 is entry 32995 and again 32999.
+  // The customers of entries 100 and 32997 lie between the two copies, so the
+  // order of the blocks tells which copy each amount went to.
   WriteFileBytes("SELL1.BAS", Records({Record("01.01.98", name(40), "1.00"), Record("01.01.98", name(32999), "2.00"),
-                                       Record("01.01.98", name(33000), "3.00"), Record("01.01.98", "C999999", "4.00")}));
+                                       Record("01.01.98", name(33000), "3.00"), Record("01.01.98", "C999999", "4.00"),
+                                       Record("01.01.98", name(100), "5.00"), Record("01.01.98", name(32997), "6.00")}));
   SetPeriod("", "");
 
   ASSERT_TRUE(MakeAllCustomersReport());
 
   auto lines = ReportLines();
-  ASSERT_EQ(lines.size(), 2u + 32u + 12u);
+  ASSERT_EQ(lines.size(), 2u + 48u + 12u);
   std::vector<std::string> printed;
   for (size_t b = 2; b + 8 <= lines.size() - 12; b += 8) printed.push_back(lines[b].substr(13, 7) + lines[b + 5].substr(20, 17));
-  EXPECT_EQ(printed, (std::vector<std::string>{"C000040             1.00", "C032999             2.00",
+  EXPECT_EQ(printed, (std::vector<std::string>{"C000040             1.00", "C000100             5.00",
+                                               "C032999             2.00", "C032997             6.00",
                                                "C033000             3.00", "C999999             4.00"}));
-  EXPECT_EQ(U(lines[26].substr(28, 13)), kNotInDictionaryMark);
+  EXPECT_EQ(U(lines[42].substr(28, 13)), kNotInDictionaryMark);
+}
+
+// Many customers and records in a scattered order, more slots than any cache
+// of the accumulators would hold: every block and the totals agree with sums
+// kept here in cents.
+TEST_F(AllCustomersReport, ScatteredRecordsOverManyCustomersSumExactly) {
+  const int n = 12000;
+  std::string dict;
+  auto name = [](int k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "K%06d", k);
+    return std::string(b);
+  };
+  for (int k = 1; k <= n; ++k) dict += Field(name(k), 15);
+  WriteFileBytes("salesmen.dic", dict);
+  struct Sums {
+    long long opening = 0, debit = 0, credit = 0;
+  };
+  std::vector<Sums> want(n + 1);
+  std::string sales, payments;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+  for (int i = 0; i < 6000; ++i) {
+    int k = 1 + static_cast<int>(next() % n);
+    long long cents = 1 + next() % 100000;
+    int when = static_cast<int>(next() % 3);  // before, inside, after the period
+    bool sale = next() % 2 == 0;
+    const char* date = when == 0 ? "01.01.98" : when == 1 ? "01.07.98" : "01.01.99";
+    char amount[24];
+    std::snprintf(amount, sizeof amount, "%lld.%02lld", cents / 100, cents % 100);
+    (sale ? sales : payments) += Record(date, name(k), amount);
+    if (when == 0) want[k].opening += sale ? cents : -cents;
+    if (when == 1) (sale ? want[k].debit : want[k].credit) += cents;
+  }
+  WriteFileBytes("SELL1.BAS", sales);
+  WriteFileBytes("SELL2.BAS", payments);
+  SetPeriod("01.06.98", "31.12.98");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto text = [](long long cents) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%17lld.%02lld", cents / 100, cents % 100);
+    return std::string(b).substr(3);
+  };
+  auto lines = ReportLines();
+  size_t at = 2;
+  long long totals[6] = {};
+  for (int k = 1; k <= n; ++k) {
+    const Sums& w = want[static_cast<size_t>(k)];
+    long long closing = w.opening + w.debit - w.credit;
+    totals[w.opening >= 0 ? 0 : 1] += std::llabs(w.opening);
+    totals[2] += w.debit;
+    totals[3] += w.credit;
+    totals[closing >= 0 ? 4 : 5] += std::llabs(closing);
+    if (closing == 0 && w.debit == 0 && w.credit == 0) continue;
+    ASSERT_LE(at + 8, lines.size());
+    SCOPED_TRACE(name(k));
+    EXPECT_EQ(lines[at].substr(13, 15), Field(name(k), 15));
+    EXPECT_EQ(U(lines[at + 5].substr(3, 6)), w.opening >= 0 ? "Дебет " : "Кредит");
+    EXPECT_EQ(lines[at + 5].substr(20, 17), text(w.debit));
+    EXPECT_EQ(lines[at + 5].substr(39, 17), text(w.credit));
+    EXPECT_EQ(U(lines[at + 5].substr(61, 6)), closing >= 0 ? "Дебет " : "Кредит");
+    EXPECT_EQ(lines[at + 6].substr(1, 17), text(std::llabs(w.opening)));
+    EXPECT_EQ(lines[at + 6].substr(58, 17), text(std::llabs(closing)));
+    at += 8;
+  }
+  ASSERT_EQ(lines.size(), at + 12);
+  const size_t figureLines[6] = {4, 5, 6, 7, 9, 10};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[at + figureLines[i]].substr(42, 17), text(totals[i])) << i;
 }
 
 }  // namespace

@@ -310,6 +310,41 @@ TEST(Renderer, CursorFollowsTheFrame) {
   EXPECT_FALSE(t.cursorShown);
 }
 
+TEST(Renderer, AfterInvalidateTheCursorIsSetAgain) {
+  // The terminal was given back meanwhile (a stop): its cursor is shown again
+  // and has the terminal's own shape, whatever the renderer last sent.
+  Cells cells;
+  cells.fill(0x0720);
+  for (bool underline : {true, false}) {
+    Renderer r;
+    r.Resize(80, 25);
+    ModelTerminal t(80, 25);
+    std::string out;
+    r.Render(Frame(cells, 12, 7, underline), out);
+    out.clear();
+    r.Render(Frame(cells, 0, 50), out);  // parked: hidden
+    t.Play(out);
+    ASSERT_FALSE(t.cursorShown);
+
+    t.cursorShown = true;
+    t.shape = 0;
+    r.Invalidate();
+    out.clear();
+    r.Render(Frame(cells, 0, 50), out);
+    t.Play(out);
+    EXPECT_FALSE(t.cursorShown) << "a parked cursor stays out of sight";
+
+    t.cursorShown = true;
+    t.shape = 0;
+    r.Invalidate();
+    out.clear();
+    r.Render(Frame(cells, 12, 7, underline), out);
+    t.Play(out);
+    EXPECT_TRUE(t.cursorShown);
+    EXPECT_EQ(t.shape, underline ? 4 : 2) << "the shape is sent again";
+  }
+}
+
 TEST(Renderer, TooSmallTerminalShowsTheMessageUntilResized) {
   Cells cells;
   cells.fill(0x9FB0);

@@ -192,6 +192,36 @@ TEST_F(TtyTerminalTest, APressIsSeenOnceEvenWhenItsReleaseCameAlready) {
   EXPECT_FALSE(term_.KeyWaiting());
 }
 
+TEST_F(TtyTerminalTest, AnUnlookedPressWakesTheWaitOnceAndThenItSleepsAgain) {
+  // A loop that waits for keys only (a blocking key read) must not spin while
+  // a press nobody has looked at is latched.
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Drain();
+  Type("\x1b[<0;31;16M\x1b[<0;31;16m");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(term_.KeyWaiting());  // takes the press in, not looking at the mouse
+  auto first = Clock::now();
+  term_.WaitForInput();  // returns at once for the press that came in meanwhile
+  EXPECT_LT(MsSince(first), 100);
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Type("k");
+  });
+  auto start = Clock::now();
+  int waits = 0;
+  while (!term_.KeyWaiting()) {
+    term_.WaitForInput();
+    ++waits;
+  }
+  long waited = MsSince(start);
+  typist.join();
+  EXPECT_GE(waited, 120);
+  EXPECT_LE(waits, 2) << "the wait spun instead of sleeping";
+  EXPECT_EQ(term_.TakeKey().ch, 'k');
+  EXPECT_EQ(term_.Mouse().buttons, 1) << "the press is still there for the next look";
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+}
+
 TEST_F(TtyTerminalTest, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
   SetSize(100, 30);
   ASSERT_TRUE(term_.Open(slave_, slave_));
