@@ -22,6 +22,11 @@ constexpr int kPollIntervalMs = 10;
 constexpr int kJobCanceled = 7;
 constexpr int kJobAborted = 8;
 constexpr int kJobCompleted = 9;
+// Not IPP job states: the server no longer knows the job (it keeps no job
+// history, so it forgets a job as soon as it has finished), or it does not
+// answer at all.
+constexpr int kJobForgotten = -1;
+constexpr int kServerGone = -2;
 
 bool IsTrue(const char* value) { return value && std::strcmp(value, "true") == 0; }
 
@@ -123,6 +128,11 @@ int CupsPrinter::JobState() {
     if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(a, 0);
     ippDelete(response);
   }
+  if (state == 0) {
+    ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return kJobForgotten;
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL) return kServerGone;
+  }
   return state;
 }
 
@@ -147,7 +157,13 @@ bool CupsPrinter::Close() {
       completed = true;
       break;
     }
-    if (state == kJobCanceled || state == kJobAborted) break;
+    // A server without job history forgets a job once it has gone through
+    // its printer; a server that went away cannot finish it.
+    if (state == kJobForgotten) {
+      completed = true;
+      break;
+    }
+    if (state == kJobCanceled || state == kJobAborted || state == kServerGone) break;
     if (Steady::now() >= deadline) {
       cupsCancelJob2(http_, queue_.c_str(), jobId_, 0);
       break;

@@ -172,5 +172,27 @@ TEST_F(CupsPrintTest, PrinterThatDoesNotAnswerTimesOutAndTheJobIsCancelled) {
   EXPECT_EQ(cups.LastQueue(), "zdead");
 }
 
+// A server that keeps no job history forgets a job as soon as it has gone
+// through its printer: that is a finished job, not one still waiting.
+TEST_F(MachineTest, AServerWithoutJobHistoryStillReportsThePrintoutDone) {
+  if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+  CupsServer server;
+  ASSERT_TRUE(server.Start({{"local", "file:out-local", true, true}}, "PreserveJobHistory No\n")) << server.Error();
+  CupsPrinter cups;
+  cups.SetCompletionTimeoutMs(6000);
+  Plat().printer = &cups;
+  SelectPrinter();
+  WriteFileBytes("R.TXT", "line one\r\nline two\r\n");
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpen(h, "R.TXT"));
+  Steady::time_point start = Steady::now();
+  EXPECT_TRUE(PrintTextFile(h, 10));
+  long long ms = MsSince(start);
+  FileClose(h);
+  EXPECT_LT(ms, 5000);
+  EXPECT_EQ(ReadFileBytes(server.FileOutput("out-local").string()), "line one\r\nline two\r\n\x0C");
+  Plat().printer = &machine.printer;
+}
+
 }  // namespace
 }  // namespace debitor::test

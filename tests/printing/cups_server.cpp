@@ -175,7 +175,7 @@ CupsServer::~CupsServer() {
   }
 }
 
-bool CupsServer::Start(const std::vector<QueueSpec>& queues) {
+bool CupsServer::Start(const std::vector<QueueSpec>& queues, const std::string& extraConfig) {
   std::string daemon = Daemon();
   if (daemon.empty()) {
     error_ = "cupsd is not installed";
@@ -204,7 +204,7 @@ bool CupsServer::Start(const std::vector<QueueSpec>& queues) {
                                      "DefaultAuthType None\n"
                                      "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                      "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n"
-                                     "  </Limit>\n</Policy>\n");
+                                     "  </Limit>\n</Policy>\n" + extraConfig);
   WriteText(dir_ / "cups-files.conf", "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nTempDir " + d +
                                           "/tmp\nCacheDir " + d + "/cache\nStateDir " + d + "/state\nAccessLog " +
                                           d + "/log/access_log\nErrorLog " + d + "/log/error_log\nPageLog " + d +

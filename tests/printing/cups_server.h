@@ -55,7 +55,8 @@ class CupsServer {
   static std::string Daemon();
   // Starts cupsd with the queues and points this process's CUPS clients at
   // it; false (with the reason in Error()) when it does not come up.
-  bool Start(const std::vector<QueueSpec>& queues);
+  // extraConfig is appended to cupsd.conf.
+  bool Start(const std::vector<QueueSpec>& queues, const std::string& extraConfig = "");
   // Stops cupsd (SIGTERM, then SIGKILL after a while); safe to call twice.
   void Stop();
   const std::filesystem::path& Dir() const { return dir_; }
