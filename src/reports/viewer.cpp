@@ -83,6 +83,15 @@ void LineUp(ViewerState& v) {
     --v.TopLine;
 }
 
+// PgDn and PgUp: ten single steps, not a screen.
+void PageDown(ViewerState& v) {
+  for (uint16_t i = 0; i < kPageLines; ++i) LineDown(v);
+}
+
+void PageUp(ViewerState& v) {
+  for (uint16_t i = 0; i < kPageLines; ++i) LineUp(v);
+}
+
 uint16_t ThumbRow(const ViewerState& v) {
   if (v.LineCount == 1) return 2;
   double share = static_cast<double>(v.TopLine + v.CurRow) * 20.0 / static_cast<double>(v.LineCount);
@@ -130,9 +139,9 @@ void HandleMouse(ViewerState& v) {
     } else if (y >= 2 && y <= 22) {
       uint16_t thumb = ThumbRow(v);
       if (y < thumb)
-        for (uint16_t i = 0; i < kPageLines; ++i) LineUp(v);
+        PageUp(v);
       else if (y > thumb)
-        for (uint16_t i = 0; i < kPageLines; ++i) LineDown(v);
+        PageDown(v);
     }
   }
 }
@@ -143,13 +152,13 @@ void HandleKey(ViewerState& v) {
       LineDown(v);
       break;
     case 0x51:
-      for (uint16_t i = 0; i < kPageLines; ++i) LineDown(v);
+      PageDown(v);
       break;
     case 0x48:
       LineUp(v);
       break;
     case 0x49:
-      for (uint16_t i = 0; i < kPageLines; ++i) LineUp(v);
+      PageUp(v);
       break;
     case 0x0F:
       v.CurRow = v.CurRow >= v.VisibleLines ? 1 : v.CurRow + 1;

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "console/input.h"
@@ -12,19 +11,7 @@ namespace {
 
 constexpr int kCol = 35, kRow = 16, kWidth = 17;
 
-struct AmountCase {
-  const char* name;
-  const char* before;
-  uint16_t start;
-  bool insert;
-  const char* script;
-  const char* after;
-  uint16_t result;
-  int cursor;
-  int beeps;
-};
-
-const AmountCase kAmountCases[] = {
+const EditorCase kAmountCases[] = {
     // Completion on leaving.
     {"empty becomes 0.00", "", 0, true, "<Enter>", "0.00", 0x1C0D, 0, 0},
     {"12 becomes 12.00", "", 0, true, "12<Enter>", "12.00", 0x1C0D, 2, 0},
@@ -77,10 +64,10 @@ const AmountCase kAmountCases[] = {
     {"F4, Up and Down end", "1", 0, true, "<F4>", "1.00", 0x3E3E, 0, 0},
 };
 
-class EditAmountTable : public MachineTest, public ::testing::WithParamInterface<AmountCase> {};
+class EditAmountTable : public MachineTest, public ::testing::WithParamInterface<EditorCase> {};
 
 TEST_P(EditAmountTable, EditsAndCompletes) {
-  const AmountCase& c = GetParam();
+  const EditorCase& c = GetParam();
   InsertMode = c.insert ? 1 : 2;
   std::string buf = Field(c.before, kWidth);
   Play(term, c.script, kCol, kRow);
@@ -95,12 +82,7 @@ TEST_P(EditAmountTable, EditsAndCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditAmountTable, ::testing::ValuesIn(kAmountCases),
-                         [](const ::testing::TestParamInfo<AmountCase>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 using EditAmount_ = MachineTest;
 

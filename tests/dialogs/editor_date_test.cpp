@@ -1,4 +1,3 @@
-#include <cctype>
 #include <string>
 
 #include "console/input.h"
@@ -12,26 +11,8 @@ namespace {
 
 constexpr int kCol = 35, kRow = 8;
 
-struct SegmentCase {
-  const char* name;
-  const char* before;
-  uint16_t start;
-  bool insert;
-  const char* script;
-  const char* after;
-  uint16_t result;
-  int cursor;
-  int beeps;
-};
-
-std::string CaseName(const char* name) {
-  std::string n;
-  for (const char* p = name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return n;
-}
-
 // Today is 5 March 2001 in every date case.
-const SegmentCase kDateCases[] = {
+const EditorCase kDateCases[] = {
     {"an empty field gets its full stops", "", 0, true, "<Enter>", "  .  .  ", 0x1C0D, 0, 0},
     {"full stops are put back on entry", "15/03/99", 0, true, "<Esc>", "15.03.99", 0x011B, 0, 0},
     {"F4 puts today and keeps the cursor", "", 3, true, "<F4><Enter>", "05.03.01", 0x1C0D, 3, 0},
@@ -68,10 +49,10 @@ const SegmentCase kDateCases[] = {
     {"a start on a full stop rests before it", "15.03.99", 2, false, "9<Enter>", "19.03.99", 0x1C0D, 3, 0},
 };
 
-class EditDateTable : public MachineTest, public ::testing::WithParamInterface<SegmentCase> {};
+class EditDateTable : public MachineTest, public ::testing::WithParamInterface<EditorCase> {};
 
 TEST_P(EditDateTable, EditsTheDate) {
-  const SegmentCase& c = GetParam();
+  const EditorCase& c = GetParam();
   clock.SetToday(2001, 3, 5);
   InsertMode = c.insert ? 1 : 2;
   std::string buf = Field(c.before, 8) + "##";
@@ -112,7 +93,7 @@ TEST_F(EditDate_, AnEmptyFieldShowsItsFullStopsWhileEditing) {
   EXPECT_EQ(EditDate(0, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data())), 0x011B);
 }
 
-const SegmentCase kPatternCases[] = {
+const EditorCase kPatternCases[] = {
     {"an empty field gets its hyphens", "", 0, true, "<Enter>", "   -  -  ", 0x1C0D, 0, 0},
     {"digits step over the hyphens", "", 0, false, "1234567<Enter>", "123-45-67", 0x1C0D, 8, 0},
     {"the asterisk is accepted", "", 0, false, "**1*<Enter>", "**1-* -  ", 0x1C0D, 5, 0},
@@ -131,10 +112,10 @@ const SegmentCase kPatternCases[] = {
     {"keypad 8 keeps its own scan code: Up", "", 0, true, "<K8>", "   -  -  ", 0x4848, 0, 0},
 };
 
-class EditPatternTable : public MachineTest, public ::testing::WithParamInterface<SegmentCase> {};
+class EditPatternTable : public MachineTest, public ::testing::WithParamInterface<EditorCase> {};
 
 TEST_P(EditPatternTable, EditsThePattern) {
-  const SegmentCase& c = GetParam();
+  const EditorCase& c = GetParam();
   InsertMode = c.insert ? 1 : 2;
   std::string buf = Field(c.before, 9) + "#";
   Play(term, c.script, kCol, kRow);

@@ -8,6 +8,8 @@
 //   <#N>       a right-button click N columns right of the field's first column
 #pragma once
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -57,6 +59,27 @@ inline void Play(HeadlessTerminal& term, std::string_view script, int col, int r
     }
   }
   flush();
+}
+
+// One row of an editor's table: the field before, the start position and
+// mode, the script, and what the editor must leave behind.
+struct EditorCase {
+  const char* name;
+  const char* before;
+  uint16_t start;
+  bool insert;
+  const char* script;
+  const char* after;
+  uint16_t result;
+  int cursor;
+  int beeps;
+};
+
+// A test name made of the case's name: letters and digits, '_' for the rest.
+inline std::string CaseName(const char* name) {
+  std::string n;
+  for (const char* p = name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return n;
 }
 
 // A field's bytes from ASCII/UTF-8 text, padded with blanks to width.

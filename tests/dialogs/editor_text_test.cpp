@@ -11,19 +11,7 @@ namespace {
 
 constexpr int kCol = 20, kRow = 7, kWidth = 15;
 
-struct TextCase {
-  const char* name;
-  const char* before;
-  uint16_t start;
-  bool insert;
-  const char* script;
-  const char* after;
-  uint16_t result;
-  int cursor;
-  int beeps;
-};
-
-const TextCase kTextCases[] = {
+const EditorCase kTextCases[] = {
     {"blank End stays on 0", "", 0, true, "<End>x<Enter>", "x", 0x1C0D, 1, 0},
     {"blank Home stays on 0", "", 5, true, "<Home>x<Enter>", "x", 0x1C0D, 1, 0},
     {"blank Backspace does nothing", "", 0, true, "<BS><Enter>", "", 0x1C0D, 0, 0},
@@ -64,10 +52,10 @@ const TextCase kTextCases[] = {
     {"control and Cyrillic characters are typed", "", 0, true, "Жё\x01<Enter>", "Жё\x01", 0x1C0D, 3, 0},
 };
 
-class EditTextTable : public MachineTest, public ::testing::WithParamInterface<TextCase> {};
+class EditTextTable : public MachineTest, public ::testing::WithParamInterface<EditorCase> {};
 
 TEST_P(EditTextTable, EditsTheBufferInPlace) {
-  const TextCase& c = GetParam();
+  const EditorCase& c = GetParam();
   InsertMode = c.insert ? 1 : 2;
   std::string buf = Field(c.before, kWidth);
   Play(term, c.script, kCol, kRow);
@@ -81,11 +69,7 @@ TEST_P(EditTextTable, EditsTheBufferInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditTextTable, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 using EditText_ = MachineTest;
 
