@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/clock.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "console/sound.h"
 #include "dialogs/edit_frame.h"
 #include "dialogs/editors.h"
-#include "platform/backend.h"
 
 namespace debitor {
 
@@ -30,17 +30,16 @@ struct SegmentedLayout {
 };
 
 void PutToday(uint8_t* field) {
-  int year = 0, month = 0, day = 0;
-  Plat().clock->Today(year, month, day);
+  CalendarDate today = Today();
   auto two = [](uint8_t* at, int value) {
     value %= 100;
     if (value < 0) value += 100;
     at[0] = static_cast<uint8_t>('0' + value / 10);
     at[1] = static_cast<uint8_t>('0' + value % 10);
   };
-  two(field + 0, day);
-  two(field + 3, month);
-  two(field + 6, year);
+  two(field + 0, today.Day);
+  two(field + 3, today.Month);
+  two(field + 6, today.Year);
 }
 
 constexpr SegmentedLayout kDateLayout{8, '.', {2, 5}, false, &PutToday, true, KeySource::Poll};

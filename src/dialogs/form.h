@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "console/screen_pos.h"
+
 namespace debitor {
 
+// The dictionary a dictionary-bound field takes its words from.  The form
+// engine only hands it on to the pick list (PickListRunner); the dictionaries
+// above it define it.
 struct DictionaryDescriptor;
 
 enum FieldKind : uint8_t {
@@ -16,11 +21,6 @@ enum FieldKind : uint8_t {
   KindAmount = 2,
   KindPattern = 3,
   KindDictionary = 4,
-};
-
-struct ScreenPos {
-  uint8_t col = 0;
-  uint8_t row = 0;
 };
 
 struct FormDescriptor {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/form.h"
+#include "console/screen_pos.h"
 
 namespace debitor {
 

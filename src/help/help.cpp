@@ -9,7 +9,7 @@
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
 #include "help/help_text.h"
-#include "reports/viewer.h"
+#include "output/viewer.h"
 
 namespace debitor {
 

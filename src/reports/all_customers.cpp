@@ -2,9 +2,9 @@
 #include "reports/all_customers.h"
 
 #include "dialogs/form.h"
-#include "dialogs/report_forms.h"
+#include "output/viewer.h"
+#include "reports/report_forms.h"
 #include "reports/report_frame.h"
-#include "reports/viewer.h"
 
 namespace debitor {
 

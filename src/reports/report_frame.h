@@ -1,13 +1,13 @@
-// The pieces every report is built from: the report period and its check,
-// the 80-byte report line with its table rules, the writing of report lines,
-// the abort path and the date text.
+// What every report shares beyond its lines (output/report_line.h): the
+// report period and its check, the files a report has open, the writing of
+// report lines, and the abort path.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "common/pstring.h"
 #include "files/file_services.h"
+#include "output/report_line.h"
 
 namespace debitor {
 
@@ -20,12 +20,6 @@ struct ReportDate {
 
 extern ReportDate PeriodFrom;
 extern ReportDate PeriodTo;
-
-// 78 characters of CP866 text at positions 1..78, CR LF at 79 and 80; the
-// length byte says 78.
-constexpr uint8_t kReportWidth = 78;
-constexpr uint16_t kReportLineBytes = 80;
-extern PString ReportLine;
 
 // The files a report has open, closed by AbortReport.  ReportHandle (file
 // services) is the report file itself.  A work file is cut to 0 bytes before
@@ -46,13 +40,6 @@ extern bool ReportScreenSaved;
 // after "Неверный диапазон дат !", when the period runs backwards.
 bool CheckPeriod(const void* fromText8, const void* toText8);
 
-void ClearReportLine();
-// A blank row with the table's rules at columns 0, 19, 38, 57 and 77.
-void FrameReportRow();
-// Writes text into ReportLine from the 0-based column on; nothing is written
-// past the 78th character, so the CR LF always stays.
-void PlaceReportText(std::string_view text, int column);
-
 // Appends the 80 bytes of ReportLine to the report file.  On a failed write:
 // ReportWriteError, false.
 bool WriteReportLine();
@@ -66,8 +53,5 @@ bool WriteReportAt(const void* bytes, uint16_t count, uint32_t position);
 void AbortReport();
 // AbortReport, then "Ошибка чтения/записи на диск !".
 void ReportWriteError();
-
-// DD.MM.YYYY, ten characters, the year printed as year + 1900.
-void FormatDate(uint16_t year, uint16_t month, uint16_t day, char* destination10);
 
 }  // namespace debitor

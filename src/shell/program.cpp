@@ -3,8 +3,8 @@
 #include "console/input.h"
 #include "console/progress.h"
 #include "console/screen.h"
-#include "files/printer.h"
 #include "help/help.h"
+#include "output/printing.h"
 #include "reports/all_customers.h"
 #include "shell/menu.h"
 

@@ -82,7 +82,7 @@ TEST_P(EditAmountTable, EditsAndCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditAmountTable, ::testing::ValuesIn(kAmountCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& instance) { return CaseName(instance.param.name); });
 
 using EditAmount_ = MachineTest;
 

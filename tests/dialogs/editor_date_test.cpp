@@ -68,7 +68,7 @@ TEST_P(EditDateTable, EditsTheDate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditDateTable, ::testing::ValuesIn(kDateCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& instance) { return CaseName(instance.param.name); });
 
 using EditDate_ = MachineTest;
 
@@ -128,7 +128,7 @@ TEST_P(EditPatternTable, EditsThePattern) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditPatternTable, ::testing::ValuesIn(kPatternCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& instance) { return CaseName(instance.param.name); });
 
 using EditPattern_ = MachineTest;
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "common/cp866.h"
-#include "platform/headless.h"
 #include "platform/keys.h"
+#include "support/headless.h"
 
 namespace debitor::test {
 

@@ -69,7 +69,7 @@ TEST_P(EditTextTable, EditsTheBufferInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditTextTable, ::testing::ValuesIn(kTextCases),
-                         [](const auto& info) { return CaseName(info.param.name); });
+                         [](const auto& instance) { return CaseName(instance.param.name); });
 
 using EditText_ = MachineTest;
 

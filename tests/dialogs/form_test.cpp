@@ -77,7 +77,7 @@ class FormTest : public MachineTest {
     });
   }
   void Keys(std::string_view script) { Play(term, script, 0, 0); }
-  void ClickField(int field, int offset = 0) { term.Click(static_cast<uint16_t>(kFieldCol + offset), kFieldRow[field]); }
+  void ClickField(int field, int offset = 0) { term.Click(static_cast<uint16_t>(kFieldCol + offset), static_cast<uint16_t>(kFieldRow[field])); }
   void ClickButton(int button) { term.Click(static_cast<uint16_t>(kButtonCol[button] + 3), kButtonRow); }
   void Run() {
     RunForm(form);

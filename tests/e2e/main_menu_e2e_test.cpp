@@ -280,7 +280,9 @@ TEST(MainMenuE2E, IdleUsesNoCpuAndADownWritesLittle) {
   size_t firstFrame = s.Output().size();
   auto cpuTicks = [&] {
     std::ifstream stat("/proc/" + std::to_string(s.Pid()) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << stat.rdbuf();
+    std::string text = read.str();
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string f;
     long utime = 0, stime = 0;

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "files/file_services.h"
-#include "files/printer.h"
 #include "help/help.h"
+#include "output/printing.h"
+#include "output/viewer.h"
 #include "platform/cups_printer.h"
 #include "printing/cups_server.h"
-#include "reports/viewer.h"
 #include "support/machine.h"
 
 namespace debitor::test {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "files/printer.h"
-#include "reports/viewer.h"
+#include "output/printing.h"
+#include "output/viewer.h"
 #include "support/machine.h"
 
 namespace debitor::test {

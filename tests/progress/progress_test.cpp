@@ -79,7 +79,7 @@ TEST_F(Progress, EveryCountedSixteenthTickRedraws) {
 
 TEST_F(Progress, NothingHappensWhileDisabled) {
   Cells before = ScreenCells();
-  for (uint8_t off : {0, 2, 255}) {
+  for (uint8_t off : {uint8_t{0}, uint8_t{2}, uint8_t{255}}) {
     ProgressEnabled = off;
     uint8_t ticks = TickCount;
     for (int i = 0; i < 40; ++i) ProgressTick();

@@ -7,7 +7,7 @@
 #include "console/screen.h"
 #include "dialogs/form.h"
 #include "files/file_services.h"
-#include "dialogs/report_forms.h"
+#include "reports/report_forms.h"
 #include "report_fixture.h"
 #include "reports/all_customers.h"
 #include "support/machine.h"

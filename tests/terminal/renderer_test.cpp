@@ -45,7 +45,7 @@ class ModelTerminal {
     }
   }
 
-  const Cell& At(int col, int row) const { return cells_[static_cast<size_t>(row * cols_ + col)]; }
+  const Cell& At(int atCol, int atRow) const { return cells_[static_cast<size_t>(atRow * cols_ + atCol)]; }
   int col = 0, row = 0;
   bool cursorShown = true;
   int shape = 0;

@@ -8,8 +8,8 @@
 
 #include "console/screen.h"
 #include "files/file_services.h"
-#include "files/printer.h"
-#include "reports/viewer.h"
+#include "output/printing.h"
+#include "output/viewer.h"
 #include "support/machine.h"
 
 namespace debitor::test {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"TabKeepsTheTopLine", 30, Repeat(kDown, 25, {kTab, kTab}), 2, 3},
         ScrollCase{"TabWrapsOnAFullScreen", 30, Repeat(kTab, 23), 1, 0},
         ScrollCase{"OtherKeysDoNothing", 30, {kHome, kEnd, KeyStroke{'a', 0x1E}}, 1, 0}),
-    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ScrollCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(ViewerTest, ThumbRunsFromRowTwoToRowTwentyTwo) {
   Shown start, middle, end, single;

@@ -1,4 +1,4 @@
-#include "dialogs/report_forms.h"
+#include "reports/report_forms.h"
 
 #include "common/cp866.h"
 

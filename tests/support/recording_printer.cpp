@@ -1,4 +1,4 @@
-#include "platform/recording_printer.h"
+#include "support/recording_printer.h"
 
 namespace debitor {
 

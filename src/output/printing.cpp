@@ -1,4 +1,4 @@
-#include "files/printer.h"
+#include "output/printing.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +38,37 @@ void SelectPrinter() {
     }
   }
   SetLocalPrinter();
+}
+
+bool PrintTextFile(FileHandle handle, uint16_t blockLength) {
+  Printer& printer = ActivePrinter();
+  if (!printer.Open(PrinterName.data())) return false;
+  if (blockLength == 0) blockLength = 1;
+  std::string block(blockLength, '\0');
+  // The file's end, to tell the end of the copy from a failed read.
+  uint32_t start = FilePosition(handle);
+  uint32_t end = FileSize(handle);
+  FileSeek(handle, start);
+  uint32_t position = start;
+  for (;;) {
+    uint32_t got = FileReadSome(handle, blockLength, block.data());
+    if (got == 0) break;
+    position += got;
+    if (!printer.Write(block.data(), got)) {
+      printer.Abort();
+      return false;
+    }
+  }
+  if (position < end) {  // the file could not be read to its end
+    printer.Abort();
+    return false;
+  }
+  const char formFeed = 0x0C;
+  if (!printer.Write(&formFeed, 1)) {
+    printer.Abort();
+    return false;
+  }
+  return printer.Close();
 }
 
 }  // namespace debitor

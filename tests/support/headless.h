@@ -1,6 +1,7 @@
-// The headless machine: a terminal that keeps nothing but a script of keys,
-// mouse presses and actions, a virtual clock that advances only when the
-// program waits, and a speaker that records what it was asked to play.
+// The headless machine, for tests only: a terminal that keeps nothing but a
+// script of keys, mouse presses and actions, a virtual clock that advances
+// only when the program waits, and a speaker that records what it was asked
+// to play.
 // Behaviour tests drive the real code through it and read the screen cells.
 #pragma once
 
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/recording_printer.h"
+#include "support/recording_printer.h"
 
 namespace debitor {
 

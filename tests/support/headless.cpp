@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "support/headless.h"
 
 #include "common/cp866.h"
 #include "platform/keys.h"
