@@ -9,6 +9,7 @@ PACKAGES=(
   libvterm-dev libcups2-dev
   cups cups-client cups-core-drivers
   tmux
+  dpkg-dev file man-db
 )
 
 missing=()

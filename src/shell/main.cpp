@@ -1,6 +1,6 @@
 // The program entry: checks that the terminal can show the screen, takes it
 // over, runs the program and gives the terminal back.  The data files live in
-// the current directory; no argument is read.
+// the current directory; the only arguments are --help and --version.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include "platform/linux_speaker.h"
 #include "platform/real_clock.h"
 #include "platform/terminal.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 
 namespace {
@@ -39,7 +40,9 @@ bool UseUtf8Locale() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int answered = debitor::AnswerCommandLine(argc, argv, DEBITOR_VERSION);
+  if (answered >= 0) return answered;
   if (!UseUtf8Locale()) {
     fputs("debitor: no UTF-8 locale is available (tried the environment's, C.UTF-8 and en_US.UTF-8);\n"
           "debitor: the screen needs one.  Install the locales package or set LANG to a UTF-8 locale.\n",

@@ -1,0 +1,56 @@
+# Installing and packaging.
+#
+#   cmake --install BUILD [--prefix P]   bin/debitor, share/man/man1/debitor.1,
+#                                        share/doc/debitor/README.md
+#   cpack -G DEB  (in BUILD)             debitor_<version>_<arch>.deb, its
+#                                        Depends computed from the binary
+#
+# The version is the project's (project() in the top CMakeLists.txt): the
+# program prints it for --version and the package carries it.
+
+include(GNUInstallDirs)
+
+target_compile_definitions(debitor PRIVATE DEBITOR_VERSION="${PROJECT_VERSION}")
+
+install(TARGETS debitor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/debitor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(DEBITOR_PACKAGE_MAINTAINER "Debitor maintainers <debitor@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME debitor)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${DEBITOR_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "accounts-receivable ledger for a text terminal")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Debitor records the sales of a small trading firm to its customers and the\n"
+    "payments received from them, keeps dictionaries of customers, goods and\n"
+    "payment forms, and makes balance reports per customer and for all\n"
+    "customers, shown on screen and printed through CUPS.  It runs full screen\n"
+    "in a UTF-8 terminal of at least 80 x 25 in Russian, driven by the keyboard\n"
+    "and the mouse.  The books are fixed-width CP866 files in the directory in\n"
+    "which it is started.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+if(BUILD_TESTING)
+  add_test(NAME install.into_prefix
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
+                   ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+  add_test(NAME install.debian_package
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/deb_test.sh
+                   ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+  add_test(NAME install.man_page
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/man_test.sh ${PROJECT_SOURCE_DIR}/doc/debitor.1)
+  set_tests_properties(install.into_prefix install.debian_package install.man_page
+                       PROPERTIES LABELS install SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # Both install the build tree's files (cpack into a staging tree of its own).
+  set_tests_properties(install.into_prefix install.debian_package PROPERTIES RESOURCE_LOCK debitor_install)
+endif()
