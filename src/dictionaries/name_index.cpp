@@ -66,7 +66,7 @@ bool NameIndex::Add(const void* name, int32_t number) {
 int32_t FindEntryNumber(FileHandle handle, const void* name, int32_t from) {
   if (handle == kNoFile || from < 0) return 0;
   SequentialReader reader;
-  reader.Start(handle, static_cast<uint32_t>(from) * NameIndex::kNameSize);
+  reader.Start(handle, static_cast<uint64_t>(from) * NameIndex::kNameSize);
   uint8_t entry[NameIndex::kNameSize];
   for (int32_t number = from + 1; reader.Read(entry, NameIndex::kNameSize); ++number)
     if (std::memcmp(entry, name, NameIndex::kNameSize) == 0) return number;
@@ -75,7 +75,7 @@ int32_t FindEntryNumber(FileHandle handle, const void* name, int32_t from) {
 
 int32_t FindEntryNumber(SequentialReader& reader, FileHandle handle, const void* name, int32_t from, int32_t to) {
   if (handle == kNoFile || from < 0 || from >= to) return 0;
-  reader.Start(handle, static_cast<uint32_t>(from) * NameIndex::kNameSize);
+  reader.Start(handle, static_cast<uint64_t>(from) * NameIndex::kNameSize);
   uint8_t entry[NameIndex::kNameSize];
   for (int32_t number = from + 1; number <= to; ++number) {
     if (!reader.Read(entry, NameIndex::kNameSize)) return -1;

@@ -1,5 +1,7 @@
 #include "files/file_services.h"
 
+#include "files/known_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -49,18 +51,51 @@ bool Fails(long count, long failAt) {
   return g_faults.sticky ? count >= failAt : count == failAt;
 }
 
-}  // namespace
-
-bool FileOpen(FileHandle& handle, std::string_view name) {
-  if (!BareName(name)) return false;
-  std::string path = Resolve(name);
+// Opens the path with the flags, without blocking on a FIFO or a device,
+// and keeps it only when it is a regular file; then reads and writes block
+// as usual.  -1 when refused.
+int OpenRegular(const std::string& path, int flags, struct stat& st) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
+  int fl = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool OpenExisting(FileHandle& handle, std::string_view name, int flags) {
+  if (!BareName(name)) return false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  int fd = OpenRegular(Resolve(name), flags, st);
+  if (fd < 0) return false;
+  handle = fd;
+  return true;
+}
+
+// Whether the file with that device and inode is one of the known files
+// other than `name` itself.
+bool IsKnownFileOtherThan(std::string_view name, const struct stat& self) {
+  for (const KnownFile& known : kKnownFiles) {
+    if (known.Name.size() == name.size() && strncasecmp(known.Name.data(), name.data(), name.size()) == 0) continue;
+    struct stat other;
+    if (::stat(Resolve(known.Name).c_str(), &other) != 0) continue;
+    if (other.st_dev == self.st_dev && other.st_ino == self.st_ino) return true;
+  }
+  return false;
+}
+
+bool Create(FileHandle& handle, std::string_view name, bool output) {
+  if (!BareName(name)) return false;
+  struct stat st;
+  // Not cut on opening: the checks come first, and a refused file keeps its bytes.
+  int fd = OpenRegular(Resolve(name), O_RDWR | O_CREAT, st);
+  if (fd < 0) return false;
+  if ((output && IsKnownFileOtherThan(name, st)) || ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
   }
@@ -68,16 +103,21 @@ bool FileOpen(FileHandle& handle, std::string_view name) {
   return true;
 }
 
-bool FileCreate(FileHandle& handle, std::string_view name) {
+}  // namespace
+
+bool FileOpen(FileHandle& handle, std::string_view name) { return OpenExisting(handle, name, O_RDWR); }
+
+bool FileOpenRead(FileHandle& handle, std::string_view name) { return OpenExisting(handle, name, O_RDONLY); }
+
+bool FileCreate(FileHandle& handle, std::string_view name) { return Create(handle, name, false); }
+
+bool FileCreateOutput(FileHandle& handle, std::string_view name) { return Create(handle, name, true); }
+
+bool IsAnotherNameOfAKnownFile(std::string_view name) {
   if (!BareName(name)) return false;
-  std::string path = Resolve(name);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  handle = fd;
-  return true;
+  struct stat st;
+  if (::stat(Resolve(name).c_str(), &st) != 0) return false;
+  return IsKnownFileOtherThan(name, st);
 }
 
 uint32_t FileReadSome(FileHandle handle, uint32_t count, void* buffer) {
@@ -125,18 +165,18 @@ bool FileWrite(FileHandle handle, uint16_t count, const void* buffer) {
   return !fail && done == count;
 }
 
-void FileSeek(FileHandle handle, uint32_t position) { ::lseek(handle, static_cast<off_t>(position), SEEK_SET); }
+void FileSeek(FileHandle handle, uint64_t position) { ::lseek(handle, static_cast<off_t>(position), SEEK_SET); }
 
 void FileSeekEnd(FileHandle& handle) { ::lseek(handle, 0, SEEK_END); }
 
-uint32_t FileSize(FileHandle handle) {
+uint64_t FileSize(FileHandle handle) {
   off_t end = ::lseek(handle, 0, SEEK_END);
-  return end < 0 ? 0 : static_cast<uint32_t>(end);
+  return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
-uint32_t FilePosition(FileHandle handle) {
+uint64_t FilePosition(FileHandle handle) {
   off_t pos = ::lseek(handle, 0, SEEK_CUR);
-  return pos < 0 ? 0 : static_cast<uint32_t>(pos);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
 }
 
 void FileClose(FileHandle& handle) {

@@ -15,20 +15,33 @@ constexpr FileHandle kNoFile = -1;
 // The one shared handle of the text file being written or shown.
 extern FileHandle ReportHandle;
 
+// Every open and create takes only a regular file: anything else (a FIFO,
+// a device, a directory) is refused without waiting, as a file that cannot
+// be opened.
+
 // Opens an existing file for reading and writing.  A file is found whatever
 // the letter case of its name on disk.  The handle is stored only on success.
 bool FileOpen(FileHandle& handle, std::string_view name);
+// The same for reading only (the reports, which never write their inputs).
+bool FileOpenRead(FileHandle& handle, std::string_view name);
 // Creates a file (an existing one, found whatever its case, is cut to 0).
 bool FileCreate(FileHandle& handle, std::string_view name);
+// FileCreate for a work or output file: refused, with nothing cut, when the
+// file is another name of a book or of another work file (known_files.h).
+bool FileCreateOutput(FileHandle& handle, std::string_view name);
+// Whether the file of that name is, through a link, the same file as one of
+// the other files of known_files.h.  False when it does not exist.
+bool IsAnotherNameOfAKnownFile(std::string_view name);
 // True only when exactly count bytes were read / written.
 bool FileRead(FileHandle handle, uint16_t count, void* buffer);
 // A write of 0 bytes writes nothing and cuts the file at the current position.
 bool FileWrite(FileHandle handle, uint16_t count, const void* buffer);
-void FileSeek(FileHandle handle, uint32_t position);
+// Positions and sizes are 64-bit: files may pass 4 GiB.
+void FileSeek(FileHandle handle, uint64_t position);
 void FileSeekEnd(FileHandle& handle);
 // The file's length; the position is left at the end.
-uint32_t FileSize(FileHandle handle);
-uint32_t FilePosition(FileHandle handle);
+uint64_t FileSize(FileHandle handle);
+uint64_t FilePosition(FileHandle handle);
 // Closes the file; the variable then holds kNoFile.
 void FileClose(FileHandle& handle);
 

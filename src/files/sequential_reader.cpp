@@ -6,7 +6,7 @@ namespace debitor {
 
 SequentialReader::SequentialReader(uint32_t capacity) : buffer_(capacity == 0 ? 1 : capacity) {}
 
-void SequentialReader::Start(FileHandle handle, uint32_t position) {
+void SequentialReader::Start(FileHandle handle, uint64_t position) {
   handle_ = handle;
   next_ = end_ = 0;
   filePos_ = position;

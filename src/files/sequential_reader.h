@@ -17,12 +17,12 @@ class SequentialReader {
   explicit SequentialReader(uint32_t capacity = kDefaultCapacity);
 
   // Reading starts at the byte position of the file (the handle is seeked).
-  void Start(FileHandle handle, uint32_t position = 0);
+  void Start(FileHandle handle, uint64_t position = 0);
   // Copies the next count bytes; false when fewer remain (the end of the
   // file, or a read that failed), and then nothing more comes.
   bool Read(void* destination, uint32_t count);
   // The byte position in the file of the next byte Read would give.
-  uint32_t Position() const { return filePos_ - (end_ - next_); }
+  uint64_t Position() const { return filePos_ - (end_ - next_); }
 
  private:
   bool Fill();
@@ -31,7 +31,7 @@ class SequentialReader {
   FileHandle handle_ = kNoFile;
   uint32_t next_ = 0;
   uint32_t end_ = 0;
-  uint32_t filePos_ = 0;
+  uint64_t filePos_ = 0;
   bool done_ = true;
 };
 

@@ -49,7 +49,7 @@ bool WriteHelpLines() {
 }  // namespace
 
 void ShowHelp() {
-  if (FileCreate(ReportHandle, kHelpFile)) {
+  if (FileCreateOutput(ReportHandle, kHelpFile)) {
     bool written = WriteHelpLines();
     FileClose(ReportHandle);
     if (written) {

@@ -46,10 +46,10 @@ bool PrintTextFile(FileHandle handle, uint16_t blockLength) {
   if (blockLength == 0) blockLength = 1;
   std::string block(blockLength, '\0');
   // The file's end, to tell the end of the copy from a failed read.
-  uint32_t start = FilePosition(handle);
-  uint32_t end = FileSize(handle);
+  uint64_t start = FilePosition(handle);
+  uint64_t end = FileSize(handle);
   FileSeek(handle, start);
-  uint32_t position = start;
+  uint64_t position = start;
   for (;;) {
     uint32_t got = FileReadSome(handle, blockLength, block.data());
     if (got == 0) break;

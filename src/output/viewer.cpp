@@ -101,7 +101,7 @@ uint16_t ThumbRow(const ViewerState& v) {
 // Draws the shown lines, read again from the file; false on a short read.
 bool DrawLines(FileHandle file, const ViewerState& v) {
   char line[kProbeBytes];
-  FileSeek(file, static_cast<uint32_t>(v.TopLine) * v.LineLen);
+  FileSeek(file, static_cast<uint64_t>(v.TopLine) * v.LineLen);
   uint16_t shown = v.LineLen >= 2 ? v.LineLen - 2 : 0;
   for (uint16_t i = 1; i <= v.VisibleLines; ++i) {
     if (!FileRead(file, v.LineLen, line)) return false;
@@ -191,8 +191,9 @@ void RunViewer(FileHandle file, std::string_view title) {
     ShowMessage(ReadErrorText());
     return;
   }
-  uint32_t size = FileSize(file);
-  v.LineCount = static_cast<int32_t>(size / v.LineLen);
+  uint64_t size = FileSize(file);
+  uint64_t lines = size / v.LineLen;
+  v.LineCount = static_cast<int32_t>(lines < INT32_MAX ? lines : INT32_MAX);
   v.VisibleLines = static_cast<uint16_t>(v.LineCount < kMaxVisible ? v.LineCount : kMaxVisible);
 
   FillBox(kBarFillAttr, 0, kBarRow, 80, kBarRow + 1);

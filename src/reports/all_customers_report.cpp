@@ -12,6 +12,7 @@
 // direct-mapped cache of fixed size written back to MAS.DAT, and every
 // sequential pass reads through a buffer of fixed size.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ class WorkSlots {
   // Writes count zero slots from slot `first` on.
   bool WriteZeros(uint64_t first, uint64_t count) {
     static const uint8_t zeros[4096] = {};
-    FileSeek(handle_, static_cast<uint32_t>((first - 1) * kSlotSize));
+    FileSeek(handle_, (first - 1) * kSlotSize);
     uint64_t bytes = count * kSlotSize;
     while (bytes > 0) {
       uint16_t chunk = static_cast<uint16_t>(bytes < sizeof zeros ? bytes : sizeof zeros);
@@ -86,7 +87,7 @@ class WorkSlots {
     if (tags_[line] != s) {
       if (!WriteBack(line)) return false;
       uint8_t raw[kSlotSize];
-      FileSeek(handle_, (s - 1) * kSlotSize);
+      FileSeek(handle_, (static_cast<uint64_t>(s) - 1) * kSlotSize);
       if (!FileRead(handle_, kSlotSize, raw)) return false;
       tags_[line] = s;
       values_[line] = DecodeSlot(raw);
@@ -122,7 +123,7 @@ class WorkSlots {
         ++count;
         ++line;
       }
-      FileSeek(handle_, (first - 1) * kSlotSize);
+      FileSeek(handle_, (static_cast<uint64_t>(first) - 1) * kSlotSize);
       if (!FileWrite(handle_, static_cast<uint16_t>(count * kSlotSize), run)) return false;
     }
     return true;
@@ -133,7 +134,7 @@ class WorkSlots {
     if (!dirty_[line]) return true;
     uint8_t raw[kSlotSize];
     EncodeSlot(values_[line], raw);
-    FileSeek(handle_, (tags_[line] - 1) * kSlotSize);
+    FileSeek(handle_, (static_cast<uint64_t>(tags_[line]) - 1) * kSlotSize);
     if (!FileWrite(handle_, kSlotSize, raw)) return false;
     dirty_[line] = 0;
     return true;
@@ -185,7 +186,7 @@ class CustomerNumbers {
     if (j == 0) j = FindEntryNumber(scan_, namesFile, name, extrasIndexed_, extraCount_);
     if (j < 0) return false;
     if (j == 0) {
-      FileSeek(namesFile, static_cast<uint32_t>(extraCount_) * kNameSize);
+      FileSeek(namesFile, static_cast<uint64_t>(extraCount_) * kNameSize);
       if (!FileWrite(namesFile, kNameSize, name)) return false;
       j = ++extraCount_;
       if (!slots.WriteZeros(3 * static_cast<uint64_t>(n_ + j - 1) + 1, 3)) return false;
@@ -220,8 +221,8 @@ bool Before(const ReportDate& a, uint16_t year, uint16_t month, uint16_t day) {
 // says (a read that failed) stops the report like a failed write.
 bool JournalPass(FileHandle journal, bool sales, CustomerNumbers& customers, WorkSlots& slots,
                  double& processed, double total, SequentialReader& reader) {
-  uint32_t expected = FileSize(journal) / kJournalRecordSize;
-  uint32_t read = 0;
+  uint64_t expected = FileSize(journal) / kJournalRecordSize;
+  uint64_t read = 0;
   reader.Start(journal, 0);
   JournalRecord record;
   while (reader.Read(&record, kJournalRecordSize)) {
@@ -370,7 +371,8 @@ bool Build(bool salesOpen, bool paymentsOpen) {
 
   WorkSlots slots;
   slots.Attach(ReportWorkHandle);
-  int32_t n = static_cast<int32_t>(FileSize(ReportDictionaryHandle) / kNameSize);
+  uint64_t entries = FileSize(ReportDictionaryHandle) / kNameSize;
+  int32_t n = static_cast<int32_t>(entries < INT32_MAX ? entries : INT32_MAX);
   if (!slots.WriteZeros(1, 3 * static_cast<uint64_t>(n))) {
     ReportWriteError();
     return false;
@@ -438,12 +440,26 @@ bool Build(bool salesOpen, bool paymentsOpen) {
   return true;
 }
 
+// Opens a report input for reading.  False when it is missing (the report
+// goes on without it); an input that exists but cannot be opened as a
+// regular file for reading sets `unreadable`.
+bool OpenInput(FileHandle& handle, std::string_view name, bool& unreadable) {
+  if (FileOpenRead(handle, name)) return true;
+  if (FileExists(name)) unreadable = true;
+  return false;
+}
+
 }  // namespace
 
 bool MakeAllCustomersReport() {
-  bool salesOpen = FileOpen(ReportSalesHandle, SalesJournal().FileName);
-  bool paymentsOpen = FileOpen(ReportPaymentsHandle, PaymentsJournal().FileName);
-  bool dictionaryOpen = FileOpen(ReportDictionaryHandle, CustomersDictionary().FileName);
+  bool unreadable = false;
+  bool salesOpen = OpenInput(ReportSalesHandle, SalesJournal().FileName, unreadable);
+  bool paymentsOpen = OpenInput(ReportPaymentsHandle, PaymentsJournal().FileName, unreadable);
+  bool dictionaryOpen = OpenInput(ReportDictionaryHandle, CustomersDictionary().FileName, unreadable);
+  if (unreadable) {
+    ReportWriteError();
+    return false;
+  }
   if ((!salesOpen && !paymentsOpen) || !dictionaryOpen) {
     FileClose(ReportSalesHandle);
     FileClose(ReportPaymentsHandle);
@@ -453,8 +469,8 @@ bool MakeAllCustomersReport() {
   }
   ReportWorkName = kWorkFile;
   ReportWorkNamesName = kWorkNamesFile;
-  if (!FileCreate(ReportWorkHandle, kWorkFile) || !FileCreate(ReportWorkNamesHandle, kWorkNamesFile) ||
-      !FileCreate(ReportHandle, kReportFile)) {
+  if (!FileCreateOutput(ReportWorkHandle, kWorkFile) || !FileCreateOutput(ReportWorkNamesHandle, kWorkNamesFile) ||
+      !FileCreateOutput(ReportHandle, kReportFile)) {
     ReportWriteError();
     return false;
   }

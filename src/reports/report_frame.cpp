@@ -41,7 +41,7 @@ bool WriteReportLine() {
   return false;
 }
 
-bool WriteReportAt(const void* bytes, uint16_t count, uint32_t position) {
+bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position) {
   FileSeek(ReportHandle, position);
   if (FileWrite(ReportHandle, count, bytes)) return true;
   ReportWriteError();
@@ -59,7 +59,7 @@ void AbortReport() {
     bool cut = FileWrite(*work.handle, 0, nullptr);
     FileClose(*work.handle);
     // The cut failed: creating the file anew empties it as well.
-    if (!cut && !work.name.empty() && FileCreate(*work.handle, work.name)) FileClose(*work.handle);
+    if (!cut && !work.name.empty() && FileCreateOutput(*work.handle, work.name)) FileClose(*work.handle);
   }
   FileClose(ReportSalesHandle);
   FileClose(ReportPaymentsHandle);

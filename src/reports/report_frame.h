@@ -45,7 +45,7 @@ bool CheckPeriod(const void* fromText8, const void* toText8);
 bool WriteReportLine();
 // Writes count bytes at a byte position of the report file (the caller seeks
 // back to the end).  On a failed write: ReportWriteError, false.
-bool WriteReportAt(const void* bytes, uint16_t count, uint32_t position);
+bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position);
 
 // Closes every file the report has open (the work files cut to 0 first),
 // switches the progress window off and puts back the screen saved when the

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "files/file_services.h"
+#include "files/sequential_reader.h"
 #include "support/machine.h"
 
 namespace debitor {
@@ -120,6 +125,142 @@ TEST_F(FileServicesTest, TheSeamFailsTheNthReadOrWriteOrMakesItShort) {
   EXPECT_GT(FreeSpace(), 0u);
   FileClose(h);
   EXPECT_EQ(ReadFileBytes("T.DAT"), "aaaaccccdd");
+}
+
+// Runs the calls in a child process that a 10 s alarm kills, so that a call
+// that blocks fails the test instead of hanging it.  Gives the child's exit
+// code, or -1 when it did not finish by itself.
+int InChildWithinTenSeconds(const std::function<int()>& calls) {
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(10);
+    _exit(calls());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(FileServicesTest, OnlyRegularFilesOpenAndNothingWaitsForAReader) {
+  ASSERT_EQ(mkfifo("MAS.DAT", 0644), 0);
+  std::filesystem::create_directory("SELL1.BAS");
+  std::filesystem::create_symlink("/dev/null", "ALL_SELL.TXT");
+  using Open = bool (*)(FileHandle&, std::string_view);
+  struct Way {
+    const char* what;
+    Open open;
+  } const ways[] = {{"FileOpen", FileOpen},
+                    {"FileOpenRead", FileOpenRead},
+                    {"FileCreate", FileCreate},
+                    {"FileCreateOutput", FileCreateOutput}};
+  for (const Way& way : ways) {
+    for (const char* name : {"MAS.DAT", "SELL1.BAS", "ALL_SELL.TXT"}) {
+      SCOPED_TRACE(std::string(way.what) + " " + name);
+      // 0: refused with the handle untouched; 1: opened; 2: handle changed.
+      int code = InChildWithinTenSeconds([&] {
+        FileHandle h = 1234;
+        if (way.open(h, name)) return 1;
+        return h == 1234 ? 0 : 2;
+      });
+      EXPECT_EQ(code, 0) << (code < 0 ? "the call blocked" : "");
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(lstat("MAS.DAT", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(FileServicesTest, TheReadOnlyOpenReadsAndNeverWrites) {
+  WriteFileBytes("SELL2.BAS", "payments");
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpenRead(h, "sell2.bas"));
+  EXPECT_EQ(fcntl(h, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDONLY);
+  char buf[8];
+  EXPECT_TRUE(FileRead(h, 8, buf));
+  FileSeek(h, 0);
+  EXPECT_FALSE(FileWrite(h, 2, "xx"));
+  FileClose(h);
+  EXPECT_EQ(ReadFileBytes("SELL2.BAS"), "payments");
+  // The read-write open and the create give blocking descriptors as well.
+  ASSERT_TRUE(FileOpen(h, "SELL2.BAS"));
+  EXPECT_EQ(fcntl(h, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+  FileClose(h);
+  ASSERT_TRUE(FileCreate(h, "NEW.DAT"));
+  EXPECT_EQ(fcntl(h, F_GETFL) & (O_ACCMODE | O_NONBLOCK), O_RDWR);
+  FileClose(h);
+}
+
+// A work or output file that is another name (symbolic or hard link, any
+// letter case) of a book or of another work file is refused, and the file it
+// names keeps every byte.
+TEST_F(FileServicesTest, AnOutputFileThatIsAnotherNameOfAKnownFileIsRefused) {
+  struct Case {
+    const char* output;
+    const char* target;  // the known file as it stands on disk
+    bool hard;
+  } const cases[] = {
+      {"MAS.DAT", "SELL1.BAS", false},     {"ALL_SELL.TXT", "SELL2.BAS", true},
+      {"MASX.DAT", "salesmen.dic", false}, {"SELLSMEN.HLP", "TOWAR.DIC", false},
+      {"COORD.DAT", "form_opl.dic", true}, {"REPORT.TXT", "MAS.DAT", false},
+      {"SELL_REP.TXT", "ALL_SELL.TXT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + (c.hard ? " hard link to " : " symbolic link to ") + c.target);
+    std::filesystem::remove(c.output);
+    WriteFileBytes(c.target, "the book's bytes");
+    if (c.hard)
+      std::filesystem::create_hard_link(c.target, c.output);
+    else
+      std::filesystem::create_symlink(c.target, c.output);
+    EXPECT_TRUE(IsAnotherNameOfAKnownFile(c.output));
+    FileHandle h = 1234;
+    EXPECT_FALSE(FileCreateOutput(h, c.output));
+    EXPECT_EQ(h, 1234);
+    EXPECT_EQ(ReadFileBytes(c.target), "the book's bytes");
+    std::filesystem::remove(c.output);
+    std::filesystem::remove(c.target);
+  }
+}
+
+TEST_F(FileServicesTest, AnOutputFileLinkedToAFileOfItsOwnIsWritten) {
+  std::filesystem::create_directory("elsewhere");
+  WriteFileBytes("elsewhere/report.txt", "old");
+  WriteFileBytes("SELL1.BAS", "sales");
+  std::filesystem::create_symlink("elsewhere/report.txt", "ALL_SELL.TXT");
+  std::filesystem::create_symlink("elsewhere/new.dat", "MAS.DAT");  // not there yet
+  EXPECT_FALSE(IsAnotherNameOfAKnownFile("ALL_SELL.TXT"));
+  for (const char* name : {"ALL_SELL.TXT", "MAS.DAT", "SELLSMEN.HLP"}) {
+    SCOPED_TRACE(name);
+    FileHandle h = kNoFile;
+    ASSERT_TRUE(FileCreateOutput(h, name));
+    EXPECT_TRUE(FileWrite(h, 3, "new"));
+    FileClose(h);
+  }
+  EXPECT_EQ(ReadFileBytes("elsewhere/report.txt"), "new");
+  EXPECT_EQ(ReadFileBytes("elsewhere/new.dat"), "new");
+  EXPECT_EQ(ReadFileBytes("SELLSMEN.HLP"), "new");
+  EXPECT_EQ(ReadFileBytes("SELL1.BAS"), "sales");
+}
+
+// Sizes and positions past 4 GiB (a sparse file: no disk space is used).
+TEST_F(FileServicesTest, SizesAndPositionsPassFourGibibytes) {
+  const uint64_t size = (uint64_t{5} << 30) + 70;
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileCreate(h, "SELL1.BAS"));
+  ASSERT_EQ(ftruncate(h, static_cast<off_t>(size)), 0);
+  EXPECT_EQ(FileSize(h), size);
+  FileSeek(h, size - 70);
+  EXPECT_EQ(FilePosition(h), size - 70);
+  EXPECT_TRUE(FileWrite(h, 4, "last"));
+  EXPECT_EQ(FilePosition(h), size - 66);
+  SequentialReader reader;
+  reader.Start(h, size - 70);
+  char buf[70];
+  EXPECT_TRUE(reader.Read(buf, 70));
+  EXPECT_EQ(std::string(buf, 4), "last");
+  EXPECT_EQ(reader.Position(), size);
+  EXPECT_FALSE(reader.Read(buf, 1));
+  FileClose(h);
 }
 
 }  // namespace

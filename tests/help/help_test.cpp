@@ -1,5 +1,6 @@
 // The help file: its bytes, its rewriting, and the write failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -124,15 +125,28 @@ TEST_F(HelpTest, WriteFailuresShowTheDiskErrorAndNoHelp) {
   }
 }
 
+// A help file that cannot be created, or that is not a file of its own,
+// shows the disk error; a dictionary it names keeps its bytes.
 TEST_F(HelpTest, CreateFailureShowsTheDiskError) {
-  // A directory where the file would be: it cannot be created.
-  std::filesystem::create_directory("SELLSMEN.HLP");
-  std::string message;
-  term.Action([&] { message = ScreenText(10, 25, 30); });
-  term.Key(kEnter);
-  ShowHelp();
-  EXPECT_EQ(message, "Ошибка чтения/записи на диск !");
-  EXPECT_EQ(term.StepsLeft(), 0u);
+  enum Kind { kDirectory, kFifo, kLinkToADictionary };
+  for (Kind kind : {kDirectory, kFifo, kLinkToADictionary}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove("SELLSMEN.HLP");
+    WriteFileBytes("towar.dic", "goods dictionary");
+    if (kind == kDirectory) std::filesystem::create_directory("SELLSMEN.HLP");
+    if (kind == kFifo) {
+      ASSERT_EQ(mkfifo("SELLSMEN.HLP", 0644), 0);
+    }
+    if (kind == kLinkToADictionary) std::filesystem::create_symlink("towar.dic", "SELLSMEN.HLP");
+    std::string message;
+    term.Action([&] { message = ScreenText(10, 25, 30); });
+    term.Key(kEnter);
+    ShowHelp();
+    EXPECT_EQ(message, "Ошибка чтения/записи на диск !");
+    EXPECT_EQ(term.StepsLeft(), 0u);
+    EXPECT_EQ(ReadFileBytes("towar.dic"), "goods dictionary");
+    EXPECT_EQ(ReportHandle, kNoFile);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The all-customers report: the figures and the bytes of ALL_SELL.TXT, the
 // missing-files cases, the progress, the failure paths and the customers that
 // are not in the dictionary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -504,6 +508,127 @@ TEST_F(AllCustomersReport, ScatteredRecordsOverManyCustomersSumExactly) {
   ASSERT_EQ(lines.size(), at + 12);
   const size_t figureLines[6] = {4, 5, 6, 7, 9, 10};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[at + figureLines[i]].substr(42, 17), text(totals[i])) << i;
+}
+
+// An input that is there but cannot be read as a regular file is not taken
+// for a missing one: the report stops with the disk error and makes nothing.
+TEST_F(AllCustomersReport, AnInputThatExistsButCannotBeReadIsADiskError) {
+  enum Kind { kDirectory, kFifo, kDanglingLink };
+  struct Case {
+    const char* what;
+    const char* name;
+    Kind kind;
+  } const cases[] = {
+      {"the sales journal is a directory", "SELL1.BAS", kDirectory},
+      {"the payments journal is a FIFO", "SELL2.BAS", kFifo},
+      {"the sales journal is a link to nothing", "SELL1.BAS", kDanglingLink},
+      {"the dictionary is a directory", "salesmen.dic", kDirectory},
+  };
+  SetPeriod("", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteDictionary({"Иванов"});
+    WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
+    WriteFileBytes("SELL2.BAS", Record("01.01.98", "Иванов", "2.00"));
+    std::filesystem::remove(c.name);
+    if (c.kind == kDirectory) std::filesystem::create_directory(c.name);
+    if (c.kind == kFifo) {
+      ASSERT_EQ(mkfifo(c.name, 0644), 0);
+    }
+    if (c.kind == kDanglingLink) std::filesystem::create_symlink("gone/SELL1.BAS", c.name);
+    int fds = OpenDescriptors();
+    ExpectFailureWith("Ошибка чтения/записи на диск !");
+    EXPECT_FALSE(FileExists("ALL_SELL.TXT"));
+    EXPECT_EQ(OpenDescriptors(), fds);
+    ExpectCleanEnd();
+    std::filesystem::remove(c.name);
+  }
+}
+
+// The report only reads its inputs: they are opened for reading, so a
+// journal marked read-only is counted.  The run is made by an unprivileged
+// user when the tests run as root (root opens read-only files for writing).
+TEST_F(AllCustomersReport, ReadOnlyInputsAreReadAndNeverOpenedForWriting) {
+  WriteDictionary({"Иванов"});
+  WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "21659.76"));
+  WriteFileBytes("SELL2.BAS", Record("01.01.98", "Иванов", "100.00"));
+  for (const char* name : {"SELL1.BAS", "SELL2.BAS", "salesmen.dic"}) ASSERT_EQ(chmod(name, 0444), 0);
+  SetPeriod("", "");
+
+  static int modes[3];
+  AllCustomersPassHook = [](int) {
+    modes[0] = fcntl(ReportSalesHandle, F_GETFL) & O_ACCMODE;
+    modes[1] = fcntl(ReportPaymentsHandle, F_GETFL) & O_ACCMODE;
+    modes[2] = fcntl(ReportDictionaryHandle, F_GETFL) & O_ACCMODE;
+  };
+  ASSERT_TRUE(MakeAllCustomersReport());
+  EXPECT_EQ(modes[0], O_RDONLY);
+  EXPECT_EQ(modes[1], O_RDONLY);
+  EXPECT_EQ(modes[2], O_RDONLY);
+  AllCustomersPassHook = nullptr;
+
+  for (const char* made : {"ALL_SELL.TXT", "MAS.DAT", "MASX.DAT"}) std::filesystem::remove(made);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    try {
+      _exit(MakeAllCustomersReport() ? 0 : 1);
+    } catch (...) {  // a message asked for a key: the report failed
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the report was not made: " << status;
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 22u);
+  ExpectLines(lines, 10, TotalsBox("0.00", "0.00", "21659.76", "100.00", "21559.76", "0.00"));
+}
+
+// A work or report file that is not a file of its own (a FIFO, or another
+// name of a book or of the other work file) stops the report before anything
+// is written; the books keep every byte.
+TEST_F(AllCustomersReport, AWorkOrReportFileThatIsNotAFileOfItsOwnStopsTheReport) {
+  enum Kind { kFifo, kSymlink, kHardLink };
+  struct Case {
+    const char* output;
+    Kind kind;
+    const char* target;
+  } const cases[] = {
+      {"ALL_SELL.TXT", kFifo, nullptr},         {"MAS.DAT", kSymlink, "SELL1.BAS"},
+      {"ALL_SELL.TXT", kSymlink, "SELL2.BAS"},  {"MASX.DAT", kHardLink, "salesmen.dic"},
+      {"ALL_SELL.TXT", kHardLink, "SELL1.BAS"}, {"ALL_SELL.TXT", kSymlink, "MAS.DAT"},
+  };
+  SetPeriod("", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " -> " + (c.target ? c.target : "FIFO"));
+    WriteDictionary({"Иванов"});
+    WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
+    WriteFileBytes("SELL2.BAS", Record("01.01.98", "Иванов", "2.00"));
+    WriteFileBytes("MAS.DAT", "");
+    const std::string books = ReadFileBytes("SELL1.BAS") + ReadFileBytes("SELL2.BAS") + ReadFileBytes("salesmen.dic");
+    std::filesystem::remove(c.output);
+    if (c.kind == kFifo) {
+      ASSERT_EQ(mkfifo(c.output, 0644), 0);
+    }
+    if (c.kind == kSymlink) std::filesystem::create_symlink(c.target, c.output);
+    if (c.kind == kHardLink) std::filesystem::create_hard_link(c.target, c.output);
+    int fds = OpenDescriptors();
+    ExpectFailureWith("Ошибка чтения/записи на диск !");
+    EXPECT_EQ(ReadFileBytes("SELL1.BAS") + ReadFileBytes("SELL2.BAS") + ReadFileBytes("salesmen.dic"), books);
+    EXPECT_EQ(OpenDescriptors(), fds);
+    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportWorkHandle, kNoFile);
+    EXPECT_EQ(ReportWorkNamesHandle, kNoFile);
+    std::filesystem::remove(c.output);
+  }
+  // A link to a file of its own is written as any file.
+  std::filesystem::create_directory("elsewhere");
+  std::filesystem::create_symlink("elsewhere/all.txt", "ALL_SELL.TXT");
+  ASSERT_TRUE(MakeAllCustomersReport());
+  EXPECT_EQ(ReadFileBytes("elsewhere/all.txt").size(), 80u * 22);
 }
 
 }  // namespace
