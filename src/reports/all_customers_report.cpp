@@ -385,8 +385,8 @@ bool Build(bool salesOpen, bool paymentsOpen) {
   if (!WriteReportLine()) return false;
 
   double total = 0;
-  if (salesOpen) total += FileSize(ReportSalesHandle);
-  if (paymentsOpen) total += FileSize(ReportPaymentsHandle);
+  if (salesOpen) total += static_cast<double>(FileSize(ReportSalesHandle));
+  if (paymentsOpen) total += static_cast<double>(FileSize(ReportPaymentsHandle));
   total /= kJournalRecordSize;
   double processed = 0;
 
