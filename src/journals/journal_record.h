@@ -1,11 +1,14 @@
 // The two journals: the 70-byte record of their files and the constant
-// descriptor of each (title, file, the record's fields and list columns).
+// descriptor of each (its window, list columns, file, the record's fields, and
+// the values from which the entry form and the mask form are built).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "dialogs/form.h"
 
 namespace debitor {
 
@@ -33,23 +36,74 @@ static_assert(offsetof(JournalRecord, Amount) == kAmountOffset);
 
 struct DictionaryDescriptor;
 
+// Room in the descriptor's arrays.
+constexpr int kJournalMaxFields = 10;
+constexpr int kJournalMaxMaskFields = 7;
+constexpr int kJournalButtons = 7;  // mask, delete, duplicate, edit, add, print, exit
+constexpr int kJournalMaxRecordSize = kJournalMaxFields * 255;
+
 struct JournalDescriptor {
   std::string Title;  // CP866, up to 50 characters
   uint8_t TitleCol = 0, TitleRow = 0;
   uint8_t WinX1 = 0, WinY1 = 0, WinX2 = 0, WinY2 = 0;
   uint8_t WinAttr = 0;
+  std::array<ScreenPos, kJournalButtons> ButtonPos{};
+  uint8_t ButtonAttr = 0, ButtonSelAttr = 0;
   std::string FileName;  // up to 16 characters, in the current directory
   uint8_t FieldCount = 0;
-  std::array<uint8_t, 10> FieldSize{};
-  std::array<uint8_t, 10> ColumnWidth{};
-  std::array<uint8_t, 10> FieldKind{};  // FieldKind values of the form engine
-  std::array<const DictionaryDescriptor*, 10> FieldDictionary{};
-  std::array<std::string, 10> FieldLabel{};  // CP866, up to 64 characters
+  std::array<uint8_t, kJournalMaxFields> FieldSize{};
+  std::array<uint8_t, kJournalMaxFields> ColumnWidth{};
+  uint8_t ListCol = 0, ListRow = 0, ListRows = 0;
+  uint8_t ListAttr = 0, ListSelAttr = 0;
+  uint8_t CountCol = 0, CountRow = 0;
+  // The two heading lines of each column (CP866, up to 16 characters each)
+  // and where they stand: first line, then second line.
+  std::array<std::array<std::string, 2>, kJournalMaxFields> ColumnCaption{};
+  std::array<std::array<ScreenPos, 2>, kJournalMaxFields> CaptionPos{};
+
+  // The entry form.
+  uint8_t FormTitleCol = 0, FormTitleRow = 0;
+  uint8_t FormX1 = 0, FormY1 = 0, FormX2 = 0, FormY2 = 0;
+  uint8_t FormAttr = 0, FormFrameAttr = 0;
+  std::array<ScreenPos, 3> FormButtonPos{};
+  uint8_t FormButtonAttr = 0, FormButtonSelAttr = 0;
+  std::array<ScreenPos, kJournalMaxFields> FieldPos{};
+  std::array<uint8_t, kJournalMaxFields> FieldKind{};  // FieldKind values of the form engine
+  std::array<const DictionaryDescriptor*, kJournalMaxFields> FieldDictionary{};
+  std::array<std::string, kJournalMaxFields> FieldLabel{};  // CP866, up to 64 characters
+  std::array<ScreenPos, kJournalMaxFields> FieldLabelPos{};
+
+  // The mask form; mask field i tests record field MaskFieldMap[i] (1-based).
+  uint8_t MaskEnabled = 0;
+  uint8_t MaskFieldCount = 0;
+  uint8_t MaskX1 = 0, MaskY1 = 0, MaskX2 = 0, MaskY2 = 0;
+  std::array<uint8_t, kJournalMaxMaskFields> MaskFieldMap{};
+  std::array<ScreenPos, kJournalMaxMaskFields> MaskFieldPos{};
+  uint8_t MaskAttr = 0, MaskFrameAttr = 0, MaskButtonAttr = 0, MaskButtonSelAttr = 0;
+  std::array<ScreenPos, 3> MaskButtonPos{};
+  std::array<std::string, kJournalMaxMaskFields> MaskLabel{};  // CP866, up to 63 characters
+  std::array<ScreenPos, kJournalMaxMaskFields> MaskLabelPos{};
+  uint8_t MaskTitleCol = 0, MaskTitleRow = 0;
+
+  // The status box " Показано ": each mask field's label with the blank slot
+  // after its colon into which the value in force is written.
+  std::array<std::string, kJournalMaxMaskFields> StatusLabel{};  // CP866, up to 128 characters
+  std::array<ScreenPos, kJournalMaxMaskFields> StatusLabelPos{};
+  uint8_t StatusAttr = 0;
+  uint8_t StatusX1 = 0, StatusY1 = 0, StatusX2 = 0, StatusY2 = 0;  // the frame's top line is on StatusY1 - 1
 
   // The record's size: the sum of the field sizes.
   uint32_t RecordSize() const;
   // Byte offset of field k (1-based) within the record.
   uint32_t FieldOffset(int k) const;
+  // Width of a list row: a separator before each column and one after the last.
+  int LineWidth() const;
+  // Width of mask field i (1-based): the size of the record field it tests.
+  int MaskFieldWidth(int i) const;
+  // Byte offset of mask field i (1-based) within the mask values.
+  int MaskFieldOffset(int i) const;
+  // Size of the mask values: the widths of all mask fields.
+  int MaskValuesSize() const;
 };
 
 const JournalDescriptor& SalesJournal();

@@ -1,0 +1,70 @@
+#include "journals/journal_forms.h"
+
+#include "common/cp866.h"
+
+namespace debitor {
+
+namespace {
+
+FieldKind KindOf(uint8_t value) { return value <= KindDictionary ? static_cast<FieldKind>(value) : KindText; }
+
+}  // namespace
+
+FormDescriptor BuildEntryForm(const JournalDescriptor& j, uint8_t* record) {
+  FormDescriptor f;
+  f.Title.clear();
+  f.TitleCol = j.FormTitleCol, f.TitleRow = j.FormTitleRow;
+  f.WinX1 = j.FormX1, f.WinY1 = j.FormY1, f.WinX2 = j.FormX2, f.WinY2 = j.FormY2;
+  f.WinAttr = j.FormAttr;
+  f.FrameAttr = j.FormFrameAttr;
+  f.ButtonCount = 3;
+  f.StartField = 1;
+  for (size_t b = 0; b < 3; ++b) f.ButtonPos[b] = j.FormButtonPos[b];
+  f.ButtonCaptions[0] = Cp("  Ввод данных  ");
+  f.ButtonCaptions[1] = Cp(" Очистить поля ");
+  f.ButtonCaptions[2] = Cp("     Выход     ");
+  f.ButtonAttr = j.FormButtonAttr, f.ButtonSelAttr = j.FormButtonSelAttr;
+  f.FieldCount = j.FieldCount;
+  for (size_t k = 0; k < j.FieldCount && k < kJournalMaxFields; ++k) {
+    f.FieldPos[k] = j.FieldPos[k];
+    f.FieldKinds[k] = KindOf(j.FieldKind[k]);
+    f.FieldDicts[k] = j.FieldDictionary[k];
+    f.FieldWidths[k] = j.FieldSize[k];
+    f.Labels[k] = j.FieldLabel[k].substr(0, 63);
+    f.LabelPos[k] = j.FieldLabelPos[k];
+  }
+  f.DataBuffer = record;
+  return f;
+}
+
+FormDescriptor BuildMaskForm(const JournalDescriptor& j, uint8_t* values) {
+  FormDescriptor f;
+  f.Title = Cp("Выберите значения полей для просмотра");
+  f.TitleCol = j.MaskTitleCol, f.TitleRow = j.MaskTitleRow;
+  f.WinX1 = j.MaskX1, f.WinY1 = j.MaskY1, f.WinX2 = j.MaskX2, f.WinY2 = j.MaskY2;
+  f.WinAttr = j.MaskAttr;
+  f.FrameAttr = j.MaskFrameAttr;
+  f.ButtonCount = 3;
+  f.StartField = 1;
+  for (size_t b = 0; b < 3; ++b) f.ButtonPos[b] = j.MaskButtonPos[b];
+  f.ButtonCaptions[0] = Cp(" Установ маски ");
+  f.ButtonCaptions[1] = Cp(" Очистить поля ");
+  f.ButtonCaptions[2] = Cp("     Выход     ");
+  f.ButtonAttr = j.MaskButtonAttr, f.ButtonSelAttr = j.MaskButtonSelAttr;
+  f.FieldCount = j.MaskFieldCount;
+  for (size_t i = 0; i < j.MaskFieldCount && i < kJournalMaxMaskFields; ++i) {
+    const int c = j.MaskFieldMap[i];
+    if (c < 1 || c > j.FieldCount) continue;
+    const size_t column = static_cast<size_t>(c - 1);
+    f.FieldPos[i] = j.MaskFieldPos[i];
+    f.FieldKinds[i] = KindOf(j.FieldKind[column]);
+    f.FieldDicts[i] = j.FieldDictionary[column];
+    f.FieldWidths[i] = j.FieldSize[column];
+    f.Labels[i] = j.MaskLabel[i];
+    f.LabelPos[i] = j.MaskLabelPos[i];
+  }
+  f.DataBuffer = values;
+  return f;
+}
+
+}  // namespace debitor

@@ -1,0 +1,125 @@
+// Lines go out in blocks of whole lines, each block with one write; a block
+// that cannot be written whole ends the listing as a line would.
+#include "journals/journal_listing.h"
+
+#include <array>
+#include <vector>
+
+#include "common/cp866.h"
+#include "common/pstring.h"
+#include "common/strings.h"
+#include "dialogs/message_box.h"
+#include "files/file_services.h"
+#include "console/clock.h"
+#include "output/report_line.h"
+#include "output/viewer.h"
+
+namespace debitor {
+
+namespace {
+
+constexpr size_t kBlockBytes = 65535;
+
+class ListingWriter {
+ public:
+  explicit ListingWriter(int lineWidth)
+      : lineBytes_(static_cast<size_t>(lineWidth) + 2), capacity_(kBlockBytes / lineBytes_ * lineBytes_) {
+    block_.reserve(capacity_);
+  }
+
+  // The line's LineWidth characters and CR LF.
+  bool Put(PString& line) {
+    AppendCrLf(line);
+    if (block_.size() + lineBytes_ > capacity_ && !Flush()) return false;
+    block_.insert(block_.end(), line.Data(), line.Data() + lineBytes_);
+    return true;
+  }
+
+  bool Flush() {
+    if (block_.empty()) return true;
+    bool ok = FileWrite(ReportHandle, static_cast<uint16_t>(block_.size()), block_.data());
+    block_.clear();
+    return ok;
+  }
+
+ private:
+  size_t lineBytes_;
+  size_t capacity_;
+  std::vector<uint8_t> block_;
+};
+
+void BlankLine(PString& line, int width) {
+  SetLength(line, static_cast<uint8_t>(width));
+  FillBytes(line.Data(), static_cast<uint16_t>(width), ' ');
+}
+
+bool Fail() {
+  FileClose(ReportHandle);
+  ShowMessage(Cp("Ошибка чтения/записи"));
+  return false;
+}
+
+}  // namespace
+
+bool WriteJournalListing(const JournalDescriptor& j, int32_t shownCount, const ShownRecordReader& read) {
+  if (!FileCreate(ReportHandle, kListingFile)) {
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    return false;
+  }
+  const int width = j.LineWidth();
+  ListingWriter out(width);
+  PString line;
+
+  BlankLine(line, width);
+  PlaceText(line, j.Title, static_cast<uint8_t>(j.TitleCol - j.ListCol + 1));
+  if (!out.Put(line)) return Fail();
+  BlankLine(line, width);
+  if (!out.Put(line)) return Fail();
+  BlankLine(line, width);
+  PlaceText(line, Cp("Распечатка за:"), 2);
+  const CalendarDate today = Today();
+  char date[10];
+  FormatDate(static_cast<uint16_t>(today.Year - 1900), static_cast<uint16_t>(today.Month),
+             static_cast<uint16_t>(today.Day), date);
+  PlaceText(line, std::string_view(date, sizeof date), 17);
+  if (!out.Put(line)) return Fail();
+
+  std::array<uint8_t, kJournalMaxRecordSize> record{};
+  record.fill(' ');
+  PString pattern;
+  BuildListLine(j, record.data(), pattern);
+  BlankListLine(pattern);
+
+  line = pattern;
+  MakeRuleLine(line, 0xC2, 0xDA, 0xBF);
+  if (!out.Put(line)) return Fail();
+  for (size_t heading = 0; heading < 2; ++heading) {
+    line = pattern;
+    for (size_t k = 0; k < j.FieldCount && k < kJournalMaxFields; ++k)
+      PlaceText(line, j.ColumnCaption[k][heading],
+                static_cast<uint8_t>(j.CaptionPos[k][heading].col - j.ListCol + 1));
+    SetLength(line, static_cast<uint8_t>(width));
+    if (!out.Put(line)) return Fail();
+  }
+  line = pattern;
+  MakeRuleLine(line, 0xC5, 0xC3, 0xB4);
+  if (!out.Put(line)) return Fail();
+
+  for (int32_t n = 0; n < shownCount; ++n) {
+    record.fill(' ');
+    read(n, record.data());
+    BuildListLine(j, record.data(), line);
+    if (!out.Put(line)) return Fail();
+  }
+  line = pattern;
+  MakeRuleLine(line, 0xC1, 0xC0, 0xD9);
+  if (!out.Put(line) || !out.Flush()) return Fail();
+  FileClose(ReportHandle);
+  return true;
+}
+
+void PrintJournalListing(const JournalDescriptor& j, int32_t shownCount, const ShownRecordReader& read) {
+  if (WriteJournalListing(j, shownCount, read)) ViewTextFile(kListingFile, j.Title);
+}
+
+}  // namespace debitor

@@ -1,0 +1,150 @@
+// The journal listing: REPORT.TXT byte for byte, its failures, and the viewer
+// that shows it under the journal's title.
+#include "journals/journal_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "common/cp866.h"
+#include "console/screen.h"
+#include "files/file_services.h"
+#include "journal_screen_fixture.h"
+
+namespace debitor::test {
+namespace {
+
+class JournalListing : public MachineTest {
+ protected:
+  JournalListing() { clock.SetToday(2026, 3, 5); }
+
+  ShownRecordReader Reader() {
+    return [this](int32_t n, uint8_t* record) {
+      if (n < 0 || n >= static_cast<int32_t>(records.size())) return false;
+      std::memcpy(record, records[static_cast<size_t>(n)].data(), 70);
+      return true;
+    };
+  }
+
+  // A line of 75 characters: blanks with text placed at 1-based positions.
+  static std::string Placed(std::initializer_list<std::pair<int, std::string>> texts) {
+    std::string line(75, ' ');
+    for (const auto& [position, text] : texts) line.replace(static_cast<size_t>(position - 1), text.size(), text);
+    return line;
+  }
+  // A row of the table: fill between separators at 1, 10, 25, 41, 57, 75.
+  static std::string Rule(char fill, char left, char junction, char right) {
+    std::string line(75, fill);
+    for (int at : {10, 25, 41, 57}) line[static_cast<size_t>(at - 1)] = junction;
+    line[0] = left;
+    line[74] = right;
+    return line;
+  }
+
+  std::vector<std::string> records;
+};
+
+TEST_F(JournalListing, ThreeRecordsMakeElevenLines) {
+  records = {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00"),
+             JRecord("05.03.98", "123456789012345", "Петров", "Доски", "1250.00"),
+             JRecord("07.03.98", "B-7", "Сидоров", "Краска", "0.50")};
+  ASSERT_TRUE(WriteJournalListing(SalesJournal(), 3, Reader()));
+  EXPECT_EQ(ReportHandle, kNoFile);
+  const std::string file = ReadFileBytes("REPORT.TXT");
+  ASSERT_EQ(file.size(), 847u);
+
+  const char bar = '\xB3';
+  auto row = [&](const char* date, std::string doc, const char* customer, const char* item, const char* amount) {
+    return std::string(1, bar) + JField(date, 8) + bar + doc + bar + JField(customer, 15) + bar + JField(item, 15) +
+           bar + JField(amount, 17) + bar;
+  };
+  const std::vector<std::string> want = {
+      Placed({{26, Cp("Закуплено товаров, услуг")}}),
+      Placed({}),
+      Placed({{2, Cp("Распечатка за:")}, {17, "05.03.2026"}}),
+      Rule('\xC4', '\xDA', '\xC2', '\xBF'),
+      Rule(' ', bar, bar, bar).replace(4, 4, Cp("Дата")).replace(14, 5, Cp("Номер")).replace(28, 10, Cp("Покупатель"))
+          .replace(45, 5, Cp("Товар")).replace(62, 5, Cp("Сумма")),
+      Rule(' ', bar, bar, bar).replace(12, 9, Cp("документа")).replace(44, 8, Cp("(Услуга)")),
+      Rule('\xC4', '\xC3', '\xC5', '\xB4'),
+      row("01.03.98", JField("A-1", 14), "Иванов", "Гвозди", "10.00"),
+      row("05.03.98", std::string("1234567890123") + '\x1A', "Петров", "Доски", "1250.00"),
+      row("07.03.98", JField("B-7", 14), "Сидоров", "Краска", "0.50"),
+      Rule('\xC4', '\xC0', '\xC1', '\xD9'),
+  };
+  for (size_t i = 0; i < want.size(); ++i) {
+    std::string line = file.substr(i * 77, 77);
+    EXPECT_EQ(line.substr(75), "\r\n") << i + 1;
+    EXPECT_EQ(line.substr(0, 75), want[i]) << "line " << i + 1 << "\n" << U(line.substr(0, 75)) << "\n" << U(want[i]);
+  }
+}
+
+TEST_F(JournalListing, PaymentsHeadingsAndAnEmptyList) {
+  ASSERT_TRUE(WriteJournalListing(PaymentsJournal(), 0, Reader()));
+  const std::string file = ReadFileBytes("REPORT.TXT");
+  ASSERT_EQ(file.size(), 8u * 77);
+  EXPECT_EQ(file.substr(0, 75), Placed({{26, Cp("Оплачено за товар, услугу")}}));
+  EXPECT_EQ(file.substr(4 * 77 + 45, 5), Cp("Форма"));
+  EXPECT_EQ(file.substr(5 * 77 + 45, 6), Cp("оплаты"));
+  EXPECT_EQ(file.substr(7 * 77, 75), Rule('\xC4', '\xC0', '\xC1', '\xD9'));
+}
+
+TEST_F(JournalListing, ShownInTheViewerUnderTheJournalsTitle) {
+  records = {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00")};
+  std::string title, firstRecord;
+  term.Action([&] {
+    title = ScreenText(0, 0, 25);
+    firstRecord = ScreenText(8, 0, 20);
+  });
+  term.Key(keys::kEsc);
+  Cells before = ScreenCells();
+  PrintJournalListing(PaymentsJournal(), 1, Reader());
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  EXPECT_EQ(title, "Оплачено за товар, услугу");
+  EXPECT_EQ(firstRecord, "│01.03.98│A-1       ");
+  EXPECT_EQ(ScreenCells(), before);
+  EXPECT_EQ(ReportHandle, kNoFile);
+}
+
+TEST_F(JournalListing, AFileThatCannotBeMadeGivesTheMessageAndNoViewer) {
+  std::filesystem::create_directory("REPORT.TXT");
+  std::string seen;
+  ExpectMessage(term, seen);
+  PrintJournalListing(SalesJournal(), 0, Reader());
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Выход"), std::string::npos) << seen;  // no viewer came up
+  EXPECT_EQ(ReportHandle, kNoFile);
+}
+
+// Every write of a listing long enough for several blocks failing in turn,
+// whole or short: one message, the file closed, no viewer.
+TEST_F(JournalListing, EveryFailedWriteStopsTheListing) {
+  for (int i = 0; i < 2000; ++i) records.push_back(JRecord("01.03.98", std::to_string(i), "Иванов", "Гвозди", "1.00"));
+  ResetFileFaults();
+  ASSERT_TRUE(WriteJournalListing(SalesJournal(), 2000, Reader()));
+  const long writes = FileFaults().writes;
+  ASSERT_GE(writes, 3);
+  EXPECT_EQ(ReadFileBytes("REPORT.TXT").size(), 2008u * 77);
+  for (bool shortWrite : {false, true}) {
+    for (long n = 1; n <= writes; ++n) {
+      SCOPED_TRACE((shortWrite ? "short write " : "failed write ") + std::to_string(n));
+      ResetFileFaults();
+      FileFaults().failWriteAt = n;
+      FileFaults().shortTransfer = shortWrite;
+      std::string seen;
+      ExpectMessage(term, seen);
+      PrintJournalListing(SalesJournal(), 2000, Reader());
+      EXPECT_EQ(term.StepsLeft(), 0u);
+      EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos);
+      EXPECT_EQ(FileFaults().writes, n);  // nothing written after the failure
+      EXPECT_EQ(ReportHandle, kNoFile);
+      EXPECT_EQ(ScreenSaveDepth, 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace debitor::test
