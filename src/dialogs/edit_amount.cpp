@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/input.h"
-#include "console/screen.h"
+#include "console/keys.h"
 #include "console/sound.h"
 #include "dialogs/edit_frame.h"
 #include "dialogs/editors.h"
@@ -26,10 +26,6 @@ struct AmountField {
     for (int i = 0; i < width; ++i)
       if (bytes[i] == '.') return i;
     return -1;
-  }
-  void DeleteAt(uint16_t pos) {
-    std::memmove(bytes + pos, bytes + pos + 1, width - pos - 1);
-    bytes[width - 1] = ' ';
   }
   void Left(uint16_t& pos) const {
     if (pos == 0) return;
@@ -87,70 +83,51 @@ struct AmountField {
 
 }  // namespace
 
-uint16_t EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field) {
+EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field) {
   if (width == 0) return kResultPress;
   AmountField f{field, width};
   uint16_t pos = start < width ? start : static_cast<uint16_t>(width - 1);
-  uint16_t result = 0;
-  for (;;) {
-    DrawField(field, width, col, row, pos);
-    Happening in = NextInput(KeySource::Poll);
-    bool outside = false;
-    while (in.press) {
-      if (!PressOn(row, col, width)) {
-        outside = true;
-        break;
-      }
-      // The cursor lands on the last character at or before the pressed
-      // column; landing on the point counts as a press outside.
-      uint16_t landed = static_cast<uint16_t>(InputEvent.MouseX - col);
-      while (landed > 0 && field[landed] == ' ') --landed;
-      if (field[landed] == '.') {
-        outside = true;
-        break;
-      }
-      pos = landed;
-      SetCursor(static_cast<uint16_t>(col + pos), row);
-      in = NextInput(KeySource::Poll);
-    }
-    if (outside) {
-      result = kResultPress;
-      break;
-    }
-    uint16_t key = in.key;
-    uint8_t scan = ScanOf(key), ch = CharOf(key);
-    if (scan == 0x52) continue;
-    if (EndingKey(key, true, result)) break;
-    if (scan == 0x4B) {
-      f.Left(pos);
-    } else if (scan == 0x4D) {
-      f.Right(pos);
-    } else if (scan == 0x53) {
-      f.DeleteAt(pos);
-    } else if (ch == 0x08) {
-      // Left of the cursor may be the point: it goes like any character.
-      if (pos > 0) f.DeleteAt(--pos);
-    } else if (scan == 0x3B) {
+  EditorRules rules;
+  rules.press = [&](uint16_t& at) {
+    if (!PressOn(row, col, width)) return PressAnswer::Leaves;
+    // The cursor lands on the last character at or before the pressed
+    // column; landing on the point counts as a press outside.
+    uint16_t landed = static_cast<uint16_t>(InputEvent.MouseX - col);
+    while (landed > 0 && field[landed] == ' ') --landed;
+    if (field[landed] == '.') return PressAnswer::Leaves;
+    at = landed;
+    return PressAnswer::Moved;
+  };
+  rules.left = [&](uint16_t& at) { f.Left(at); };
+  rules.right = [&](uint16_t& at) { f.Right(at); };
+  rules.deleteKey = [&](uint16_t& at) { DeleteAt(field, width, at); };
+  // Left of the cursor may be the point: it goes like any character.
+  rules.backspace = [&](uint16_t& at) {
+    if (at > 0) DeleteAt(field, width, --at);
+  };
+  rules.other = [&](uint8_t scan, uint8_t ch, uint16_t& at) {
+    if (scan == keys::kScanF1) {
       std::memset(field, ' ', width);
-      pos = 0;
-    } else {
-      bool insert = (InsertMode & 1) != 0;
-      if (!f.Accepts(ch, pos, insert)) {
-        Beep();
-      } else if (insert) {
-        if (field[width - 1] != ' ') {
-          Beep();
-        } else {
-          std::memmove(field + pos + 1, field + pos, width - pos - 1);
-          field[pos] = ch;
-          f.Right(pos);
-        }
-      } else {
-        field[pos] = ch;
-        f.Right(pos);
-      }
+      at = 0;
+      return;
     }
-  }
+    bool insert = (InsertMode & 1) != 0;
+    if (!f.Accepts(ch, at, insert)) {
+      Beep();
+    } else if (insert) {
+      if (field[width - 1] != ' ') {
+        Beep();
+      } else {
+        std::memmove(field + at + 1, field + at, static_cast<size_t>(width - at - 1));
+        field[at] = ch;
+        f.Right(at);
+      }
+    } else {
+      field[at] = ch;
+      f.Right(at);
+    }
+  };
+  EditResult result = RunEditor(rules, field, width, col, row, pos);
   f.Complete();
   DrawField(field, width, col, row, pos);
   return result;

@@ -5,7 +5,7 @@
 
 #include "console/clock.h"
 #include "console/input.h"
-#include "console/screen.h"
+#include "console/keys.h"
 #include "console/sound.h"
 #include "dialogs/edit_frame.h"
 #include "dialogs/editors.h"
@@ -72,11 +72,7 @@ struct Segmented {
   }
   // Inside the cursor's segment: the later characters move one left and
   // the segment's last place becomes blank.
-  void DeleteAt(uint16_t pos) {
-    int last = Last(pos);
-    std::memmove(bytes + pos, bytes + pos + 1, static_cast<size_t>(last - pos));
-    bytes[last] = ' ';
-  }
+  void DeleteAt(uint16_t pos) { edit::DeleteAt(bytes, static_cast<uint16_t>(Last(pos) + 1), pos); }
   void Backspace(uint16_t& pos) {
     if (pos == 0) return;
     if (pos == First(pos)) {
@@ -103,75 +99,49 @@ struct Segmented {
   }
 };
 
-uint16_t EditSegmented(const SegmentedLayout& layout, uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
+EditResult EditSegmented(const SegmentedLayout& layout, uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
   Segmented s{layout, field};
   const uint16_t width = layout.width;
   field[layout.separatorAt[0]] = layout.separator;
   field[layout.separatorAt[1]] = layout.separator;
   uint16_t pos = start < width ? start : static_cast<uint16_t>(width - 1);
   if (s.IsSeparator(pos)) --pos;
-  uint16_t result = 0;
-  for (;;) {
-    DrawField(field, width, col, row, pos);
-    Happening in = NextInput(layout.keys);
-    bool ended = false, marker = false;
-    while (in.press) {
-      if (!layout.mouseInField) {
-        ended = true;
-        break;
-      }
-      if (PressOn(row, static_cast<uint16_t>(col + width + 1), 1)) {
-        marker = true;
-        break;
-      }
-      if (!PressOn(row, col, width)) {
-        ended = true;
-        break;
-      }
-      pos = static_cast<uint16_t>(InputEvent.MouseX - col);
-      if (s.IsSeparator(pos)) --pos;
-      SetCursor(static_cast<uint16_t>(col + pos), row);
-      in = NextInput(layout.keys);
-    }
-    if (ended) {
-      result = kResultPress;
-      break;
-    }
-    if (marker) {
-      layout.onF4(field);
-      continue;
-    }
-    uint16_t key = in.key;
-    uint8_t scan = ScanOf(key), ch = CharOf(key);
-    if (scan == 0x52) continue;
-    if (EndingKey(key, layout.onF4 == nullptr, result)) break;
-    if (scan == 0x4B) {
-      s.Left(pos);
-    } else if (scan == 0x4D) {
-      s.Right(pos);
-    } else if (scan == 0x53) {
-      s.DeleteAt(pos);
-    } else if (ch == 0x08) {
-      s.Backspace(pos);
-    } else if (scan == 0x3E && layout.onF4) {
+  EditorRules rules;
+  rules.source = layout.keys;
+  rules.f4Ends = layout.onF4 == nullptr;
+  rules.press = [&](uint16_t& at) {
+    if (!layout.mouseInField) return PressAnswer::Leaves;
+    if (PressOn(row, static_cast<uint16_t>(col + width + 1), 1)) return PressAnswer::Marker;
+    if (!PressOn(row, col, width)) return PressAnswer::Leaves;
+    at = static_cast<uint16_t>(InputEvent.MouseX - col);
+    if (s.IsSeparator(at)) --at;
+    return PressAnswer::Moved;
+  };
+  rules.onMarker = [&] { layout.onF4(field); };
+  rules.left = [&](uint16_t& at) { s.Left(at); };
+  rules.right = [&](uint16_t& at) { s.Right(at); };
+  rules.deleteKey = [&](uint16_t& at) { s.DeleteAt(at); };
+  rules.backspace = [&](uint16_t& at) { s.Backspace(at); };
+  rules.other = [&](uint8_t scan, uint8_t ch, uint16_t& at) {
+    if (scan == keys::kScanF4 && layout.onF4) {
       layout.onF4(field);
     } else if (s.Accepts(ch)) {
-      if (s.Type(ch, pos, (InsertMode & 1) != 0)) s.Right(pos);
+      if (s.Type(ch, at, (InsertMode & 1) != 0)) s.Right(at);
       else Beep();
     } else {
       Beep();
     }
-  }
-  return result;
+  };
+  return RunEditor(rules, field, width, col, row, pos);
 }
 
 }  // namespace
 
-uint16_t EditDate(uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
+EditResult EditDate(uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
   return EditSegmented(kDateLayout, start, col, row, field);
 }
 
-uint16_t EditPattern(uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
+EditResult EditPattern(uint16_t start, uint16_t col, uint16_t row, uint8_t* field) {
   return EditSegmented(kPatternLayout, start, col, row, field);
 }
 

@@ -1,5 +1,6 @@
 // The waiting part of a dictionary-bound field: nothing is typed into it.
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "dialogs/edit_frame.h"
 #include "dialogs/editors.h"
@@ -8,22 +9,22 @@ namespace debitor {
 
 using namespace edit;
 
-uint16_t EditDictionaryField(uint16_t col, uint16_t row, uint16_t width) {
+EditResult EditDictionaryField(uint16_t width, uint16_t col, uint16_t row) {
   SetCursor(col, row);
   ShowMouse();
-  uint16_t result = 0;
+  EditResult result = kResultPress;
   for (;;) {
     if (KeyWaiting()) {
       // A key clears the last press, so the form does not take it again.
       InputEvent.MouseButtons = 0;
       uint16_t key = ReadKey();
       uint8_t scan = ScanOf(key), ch = CharOf(key);
-      if (ch == 0x1B || ch == 0x0D) {
+      if (ch == keys::kCharEsc || ch == keys::kCharEnter) {
         result = key;
         break;
       }
-      if (scan == 0x50 || scan == 0x48 || scan == 0x3E || scan == 0x0F) {
-        result = BothBytes(scan);
+      if (scan == keys::kScanDown || scan == keys::kScanUp || scan == keys::kScanF4 || scan == keys::kScanTab) {
+        result = keys::KeyWord(scan, scan);
         break;
       }
       // Any other key is dropped without a sound; the mouse is asked before

@@ -1,17 +1,20 @@
 // What the field editors share: the wait for the next press or key, the
-// drawing of the field, the keys that end editing and the removal of leading
-// blanks on leaving.
+// drawing of the field, the keys that end editing, the editing loop that
+// hands every other key to the editor, and the removal of a character.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "console/keys.h"
+#include "dialogs/editors.h"
 
 namespace debitor::edit {
 
 constexpr uint8_t kFieldAttr = 0x1F;
 
-inline uint8_t ScanOf(uint16_t key) { return static_cast<uint8_t>(key >> 8); }
-inline uint8_t CharOf(uint16_t key) { return static_cast<uint8_t>(key & 0xFF); }
-inline uint16_t BothBytes(uint8_t scan) { return static_cast<uint16_t>(scan << 8 | scan); }
+using keys::CharOf;
+using keys::ScanOf;
 
 // Where the editor takes its keys from: through PollKey (keypad repair and
 // the Insert switch) or from the keyboard service as the keys come.
@@ -32,12 +35,42 @@ void DrawField(const uint8_t* field, uint16_t width, uint16_t col, uint16_t row,
 
 // The keys that end every editor: Tab, Down, Up (and F4 where f4Ends) give
 // their scan code in both bytes, Esc and Enter the key as read.
-bool EndingKey(uint16_t key, bool f4Ends, uint16_t& result);
+bool EndingKey(uint16_t key, bool f4Ends, EditResult& result);
+
+// Removes the character at pos of the width bytes; the rest moves left and a
+// blank enters last.
+void DeleteAt(uint8_t* field, uint16_t width, uint16_t pos);
 
 // Moves the text left over its leading blanks, blanks entering at the end.
 void RemoveLeadingBlanks(uint8_t* field, uint16_t width);
 
 // Whether the press in InputEvent lies on row at columns first to first + count - 1.
 bool PressOn(uint16_t row, uint16_t first, uint16_t count);
+
+// What a left press at InputEvent means to an editor.
+enum class PressAnswer {
+  Moved,   // the cursor went to pos; editing goes on with the next input
+  Leaves,  // editing ends with kResultPress
+  Marker,  // a press on the field's marker: the editor's onMarker, then on
+};
+
+// One editor's part of the editing loop.  The loop draws the field, waits,
+// lets the editor answer presses, skips Insert (PollKey has switched the mode),
+// ends on the ending keys, and hands Left, Right, Delete, Backspace and every
+// other key to the editor, which changes the field and the cursor position.
+struct EditorRules {
+  KeySource source = KeySource::Poll;
+  bool f4Ends = true;
+  std::function<PressAnswer(uint16_t& pos)> press;
+  std::function<void()> onMarker;
+  std::function<void(uint16_t& pos)> left, right, deleteKey, backspace;
+  // Any other key: its scan code and character.
+  std::function<void(uint8_t scan, uint8_t ch, uint16_t& pos)> other;
+};
+
+// Runs the editing loop over the field until an ending key or a press that
+// leaves; pos is the cursor position, in and out.
+EditResult RunEditor(const EditorRules& rules, uint8_t* field, uint16_t width, uint16_t col, uint16_t row,
+                     uint16_t& pos);
 
 }  // namespace debitor::edit

@@ -5,30 +5,35 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "dialogs/edit_frame.h"
 #include "dialogs/editors.h"
 
 namespace debitor {
 
-PickListFunction PickListRunner = nullptr;
-
 namespace {
 
+PickList& CurrentPickList() {
+  static PickList pickList;
+  return pickList;
+}
+
 struct KindRow {
-  uint16_t (*edit)(uint8_t* text, uint16_t col, uint16_t row, uint16_t width);
+  EditResult (*edit)(uint8_t* text, uint16_t width, uint16_t col, uint16_t row);
   bool marker;    // FieldMarker after the field; the click area takes in the blank and the marker
   bool pickList;  // an editor ending in F4 (or on the marker) opens the pick list
 };
 
 constexpr KindRow kKinds[] = {
-    /* KindText */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t w) { return EditText(0, w, c, r, t); }, false, false},
-    /* KindDate */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t) { return EditDate(0, c, r, t); }, true, false},
-    /* KindAmount */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t w) { return EditAmount(0, w, c, r, t); }, false, false},
-    /* KindPattern */ {[](uint8_t* t, uint16_t c, uint16_t r, uint16_t) { return EditPattern(0, c, r, t); }, false, false},
-    /* KindDictionary */ {[](uint8_t*, uint16_t c, uint16_t r, uint16_t w) { return EditDictionaryField(c, r, w); }, true, true},
+    /* KindText */ {[](uint8_t* t, uint16_t w, uint16_t c, uint16_t r) { return EditText(0, w, c, r, t); }, false, false},
+    /* KindDate */ {[](uint8_t* t, uint16_t, uint16_t c, uint16_t r) { return EditDate(0, c, r, t); }, true, false},
+    /* KindAmount */ {[](uint8_t* t, uint16_t w, uint16_t c, uint16_t r) { return EditAmount(0, w, c, r, t); }, false, false},
+    /* KindPattern */ {[](uint8_t* t, uint16_t, uint16_t c, uint16_t r) { return EditPattern(0, c, r, t); }, false, false},
+    /* KindDictionary */ {[](uint8_t*, uint16_t w, uint16_t c, uint16_t r) { return EditDictionaryField(w, c, r); }, true, true},
 };
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 
@@ -48,10 +53,11 @@ uint16_t ClickWidth(const FormDescriptor& form, int field) {
 // After the pick list: the chosen word goes into the field and onto the screen.
 void RunPickList(const FormDescriptor& form, int field) {
   const DictionaryDescriptor* dictionary = form.FieldDicts[static_cast<size_t>(field - 1)];
-  if (!PickListRunner || !dictionary) return;
+  const PickList& pickList = CurrentPickList();
+  if (!pickList || !dictionary) return;
   uint8_t entry[15];
   std::fill(std::begin(entry), std::end(entry), ' ');
-  bool chosen = PickListRunner(*dictionary, entry);
+  bool chosen = pickList(*dictionary, entry);
   // The pick list's own presses are not presses on this form.
   InputEvent.MouseButtons = 0;
   InputEvent.KeyCode = 0;
@@ -64,6 +70,8 @@ void RunPickList(const FormDescriptor& form, int field) {
 }
 
 }  // namespace
+
+void SetPickList(PickList pickList) { CurrentPickList() = std::move(pickList); }
 
 uint8_t* FieldData(const FormDescriptor& form, int field) {
   size_t offset = 0;
@@ -110,7 +118,7 @@ bool ButtonHit(const FormDescriptor& form, uint8_t& currentButton) {
     size_t i = static_cast<size_t>(k - 1);
     const ScreenPos& at = form.ButtonPos[i];
     if (edit::PressOn(at.row, at.col, static_cast<uint16_t>(form.ButtonCaptions[i].size()))) {
-      if (k == currentButton) InputEvent.KeyCode = 0x0D;
+      if (k == currentButton) InputEvent.KeyCode = keys::kCharEnter;
       currentButton = static_cast<uint8_t>(k);
       return true;
     }
@@ -121,8 +129,8 @@ bool ButtonHit(const FormDescriptor& form, uint8_t& currentButton) {
 void StepButton(const FormDescriptor& form, uint8_t& currentButton) {
   int count = ButtonCount(form);
   if (count == 0) return;
-  if (InputEvent.KeyCode == 0x4B) currentButton = static_cast<uint8_t>(currentButton <= 1 ? count : currentButton - 1);
-  else if (InputEvent.KeyCode == 0x4D) currentButton = static_cast<uint8_t>(currentButton >= count ? 1 : currentButton + 1);
+  if (InputEvent.KeyCode == keys::kScanLeft) currentButton = static_cast<uint8_t>(currentButton <= 1 ? count : currentButton - 1);
+  else if (InputEvent.KeyCode == keys::kScanRight) currentButton = static_cast<uint8_t>(currentButton >= count ? 1 : currentButton + 1);
 }
 
 void RunForm(FormDescriptor& form) {
@@ -145,16 +153,18 @@ void RunForm(FormDescriptor& form) {
       size_t k = static_cast<size_t>(field - 1);
       const KindRow& kind = KindOf(form, field);
       const ScreenPos& at = form.FieldPos[k];
-      uint16_t result = kind.edit(FieldData(form, field), at.col, at.row, form.FieldWidths[k]);
-      uint8_t low = edit::CharOf(result), high = edit::ScanOf(result);
-      if (kind.pickList && low == 0x3E) RunPickList(form, field);
+      EditResult result = kind.edit(FieldData(form, field), form.FieldWidths[k], at.col, at.row);
+      // The low byte tells most endings apart: F4 and the marker, Esc, Down,
+      // Enter and Tab; Up is told by its scan code.
+      uint8_t low = keys::CharOf(result), high = keys::ScanOf(result);
+      if (kind.pickList && low == keys::kScanF4) RunPickList(form, field);
       FieldHit(form, field);
-      if (ButtonHit(form, button) || low == 0x1B) {
+      if (ButtonHit(form, button) || low == keys::kCharEsc) {
         inFields = false;
         break;
       }
-      if (low == 0x50 || low == 0x0D || low == 0x0F) ++field;
-      if (high == 0x48 && field > 1) --field;
+      if (low == keys::kScanDown || low == keys::kCharEnter || low == keys::kScanTab) ++field;
+      if (high == keys::kScanUp && field > 1) --field;
       if (field > fields) inFields = false;
     }
 
@@ -165,7 +175,7 @@ void RunForm(FormDescriptor& form) {
       ShowMouse();
       WaitEvent();
       HideMouse();
-      if (InputEvent.KeyCode == 0x48 && fields > 0) {
+      if (InputEvent.KeyCode == keys::kScanUp && fields > 0) {
         field = static_cast<uint8_t>(fields);
         inFields = true;
       } else if (FieldHit(form, field)) {
@@ -174,7 +184,7 @@ void RunForm(FormDescriptor& form) {
         ButtonHit(form, button);
         DrawFormButtons(form, 0);
         StepButton(form, button);
-        if (InputEvent.KeyCode == 0x0D || InputEvent.KeyCode == 0x1B) {
+        if (InputEvent.KeyCode == keys::kCharEnter || InputEvent.KeyCode == keys::kCharEsc) {
           closed = true;
           break;
         }
@@ -185,7 +195,7 @@ void RunForm(FormDescriptor& form) {
     if (closed) break;
   }
 
-  form.Result = InputEvent.KeyCode == 0x1B ? kFormEscaped : button;
+  form.Result = InputEvent.KeyCode == keys::kCharEsc ? kFormEscaped : button;
   RestoreScreen();
 }
 

@@ -4,14 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "console/keys.h"
 #include "console/screen_pos.h"
 
 namespace debitor {
 
 // The dictionary a dictionary-bound field takes its words from.  The form
-// engine only hands it on to the pick list (PickListRunner); the dictionaries
+// engine only hands it on to the pick list (SetPickList); the dictionaries
 // above it define it.
 struct DictionaryDescriptor;
 
@@ -52,7 +54,7 @@ struct FormDescriptor {
 void RunForm(FormDescriptor& form);
 
 // The form's result when it was left with Esc.
-constexpr uint8_t kFormEscaped = 27;
+constexpr uint8_t kFormEscaped = keys::kCharEsc;
 
 // The text of field i (1-based) in the data buffer: the fields stand one
 // after another, each FieldWidths bytes.
@@ -77,9 +79,9 @@ void StepButton(const FormDescriptor& form, uint8_t& currentButton);
 // lets the operator choose a word; true with the chosen entry's 15 bytes in
 // entry, false when the list was left without a choice.  It restores the
 // screen it covered.
-using PickListFunction = bool (*)(const DictionaryDescriptor& dictionary, uint8_t* entry);
-// Set by the dictionary window; null means there is no pick list yet, and F4
-// or a press on the marker of a dictionary-bound field then does nothing.
-extern PickListFunction PickListRunner;
+using PickList = std::function<bool(const DictionaryDescriptor& dictionary, uint8_t* entry)>;
+// Set by the dictionary window.  While none is set, F4 or a press on the
+// marker of a dictionary-bound field does nothing.
+void SetPickList(PickList pickList);
 
 }  // namespace debitor

@@ -4,6 +4,7 @@
 
 #include "common/cp866.h"
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "console/sound.h"
 
@@ -20,7 +21,7 @@ void ShowMessage(std::string_view text) {
   Delay(430);
   NoSound();
   ShowMouse();
-  WaitButton(0x0D, 32, 46, 13);
+  WaitButton(keys::kCharEnter, 32, 46, 13);
   HideMouse();
   RestoreScreen();
 }
@@ -51,12 +52,12 @@ bool AskYesNo(std::string_view question) {
       continue;
     }
     uint8_t key = InputEvent.KeyCode;
-    if (key == 0x1B) {
+    if (key == keys::kCharEsc) {
       choice = 2;
       break;
     }
-    if (key == 0x0D) break;
-    if (key == 0x4B || key == 0x4D) choice = choice == 1 ? 2 : 1;
+    if (key == keys::kCharEnter) break;
+    if (key == keys::kScanLeft || key == keys::kScanRight) choice = choice == 1 ? 2 : 1;
   }
   RestoreScreen();
   return choice == 1;

@@ -7,6 +7,7 @@
 #include "common/cp866.h"
 #include "common/strings.h"
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
@@ -126,7 +127,7 @@ void HandleMouse(ViewerState& v) {
   if (y == kBarRow) {
     for (int i = 0; i < 2; ++i) {
       if (x >= kButtons[i].Col && x < kButtons[i].Col + kButtonWidth) {
-        if (v.ViewerButton == i + 1) InputEvent.KeyCode = 13;
+        if (v.ViewerButton == i + 1) InputEvent.KeyCode = keys::kCharEnter;
         v.ViewerButton = static_cast<uint8_t>(i + 1);
       }
     }
@@ -148,23 +149,23 @@ void HandleMouse(ViewerState& v) {
 
 void HandleKey(ViewerState& v) {
   switch (InputEvent.KeyCode) {
-    case 0x50:
+    case keys::kScanDown:
       LineDown(v);
       break;
-    case 0x51:
+    case keys::kScanPgDn:
       PageDown(v);
       break;
-    case 0x48:
+    case keys::kScanUp:
       LineUp(v);
       break;
-    case 0x49:
+    case keys::kScanPgUp:
       PageUp(v);
       break;
-    case 0x0F:
+    case keys::kScanTab:
       v.CurRow = v.CurRow >= v.VisibleLines ? 1 : v.CurRow + 1;
       break;
-    case 0x4D:
-    case 0x4B:
+    case keys::kScanRight:
+    case keys::kScanLeft:
       v.ViewerButton = v.ViewerButton == 1 ? 2 : 1;
       break;
     default:
@@ -212,10 +213,10 @@ void RunViewer(FileHandle file, std::string_view title) {
     HideMouse();
     HandleMouse(v);
     HandleKey(v);
-    if (InputEvent.KeyCode == 13) {
+    if (InputEvent.KeyCode == keys::kCharEnter) {
       if (v.ViewerButton == 1) return;
       PrintFromViewer(file, v);
-    } else if (InputEvent.KeyCode == 27) {
+    } else if (InputEvent.KeyCode == keys::kCharEsc) {
       return;
     }
   }

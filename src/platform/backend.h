@@ -32,7 +32,7 @@ struct KeyStroke {
   uint8_t ch = 0;
   uint8_t scan = 0;
   bool keypad = false;
-  uint16_t Word() const { return static_cast<uint16_t>(scan << 8 | ch); }
+  constexpr uint16_t Word() const { return static_cast<uint16_t>(scan << 8 | ch); }
 };
 
 // The mouse driver's answer: the buttons held now (bit 0 left, bit 1 right,

@@ -1,6 +1,8 @@
 // The all-customers report: balances and turnovers of every customer for a period.
 #pragma once
 
+#include <functional>
+
 namespace debitor {
 
 // Main menu item 4: runs the report dialog until it is left.
@@ -15,7 +17,9 @@ bool MakeAllCustomersReport();
 // The text that marks a customer whose records name no dictionary entry.
 constexpr const char* kNotInDictionaryMark = "(вне словаря)";
 
-// For tests: called after the sales pass (1) and the payments pass (2).
-extern void (*AllCustomersPassHook)(int pass);
+// Called after the sales pass (1) and the payments pass (2) while one is set
+// (the tests watch the progress there); an empty hook removes it.
+using ReportPassHook = std::function<void(int pass)>;
+void SetAllCustomersPassHook(ReportPassHook hook);
 
 }  // namespace debitor

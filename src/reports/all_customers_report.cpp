@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/convert.h"
@@ -33,9 +34,12 @@
 
 namespace debitor {
 
-void (*AllCustomersPassHook)(int pass) = nullptr;
-
 namespace {
+
+ReportPassHook& PassHook() {
+  static ReportPassHook hook;
+  return hook;
+}
 
 constexpr const char* kWorkFile = "MAS.DAT";
 constexpr const char* kWorkNamesFile = "MASX.DAT";
@@ -400,12 +404,12 @@ bool Build(bool salesOpen, bool paymentsOpen) {
     ReportWriteError();
     return false;
   }
-  if (AllCustomersPassHook) AllCustomersPassHook(1);
+  if (PassHook()) PassHook()(1);
   if (paymentsOpen && !JournalPass(ReportPaymentsHandle, false, customers, slots, processed, total, journal)) {
     ReportWriteError();
     return false;
   }
-  if (AllCustomersPassHook) AllCustomersPassHook(2);
+  if (PassHook()) PassHook()(2);
   if (!slots.Flush()) {
     ReportWriteError();
     return false;
@@ -450,6 +454,8 @@ bool OpenInput(FileHandle& handle, std::string_view name, bool& unreadable) {
 }
 
 }  // namespace
+
+void SetAllCustomersPassHook(ReportPassHook hook) { PassHook() = std::move(hook); }
 
 bool MakeAllCustomersReport() {
   bool unreadable = false;

@@ -2,6 +2,7 @@
 
 #include "common/cp866.h"
 #include "console/input.h"
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace debitor {
@@ -76,19 +77,19 @@ void RunMenu(MenuDescriptor& m) {
       continue;
     }
     switch (InputEvent.KeyCode) {
-      case 0x50:
-      case 0x4D:
-      case 0x0F:
+      case keys::kScanDown:
+      case keys::kScanRight:
+      case keys::kScanTab:
         m.ChosenItem = m.ChosenItem >= m.ItemCount ? 1 : static_cast<uint8_t>(m.ChosenItem + 1);
         break;
-      case 0x48:
-      case 0x4B:
+      case keys::kScanUp:
+      case keys::kScanLeft:
         m.ChosenItem = m.ChosenItem <= 1 ? m.ItemCount : static_cast<uint8_t>(m.ChosenItem - 1);
         break;
-      case 0x1B:
+      case keys::kCharEsc:
         m.ChosenItem = m.ItemCount;
         return;
-      case 0x0D:
+      case keys::kCharEnter:
         return;
       default:
         break;

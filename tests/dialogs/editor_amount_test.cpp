@@ -13,55 +13,55 @@ constexpr int kCol = 35, kRow = 16, kWidth = 17;
 
 const EditorCase kAmountCases[] = {
     // Completion on leaving.
-    {"empty becomes 0.00", "", 0, true, "<Enter>", "0.00", 0x1C0D, 0, 0},
-    {"12 becomes 12.00", "", 0, true, "12<Enter>", "12.00", 0x1C0D, 2, 0},
-    {"12.5 becomes 12.50", "", 0, true, "12.5<Enter>", "12.50", 0x1C0D, 4, 0},
-    {"12. becomes 12.00", "", 0, true, "12.<Tab>", "12.00", 0x0F0F, 3, 0},
-    {"point 5 becomes .50", "", 0, true, ".5<Esc>", ".50", 0x011B, 2, 0},
-    {"blank behind the point is filled, the digit after stays", "", 0, false, "12<R><R>5<Enter>", "12.05", 0x1C0D,
+    {"empty becomes 0.00", "", 0, true, "<Enter>", "0.00", kResultEnter, 0, 0},
+    {"12 becomes 12.00", "", 0, true, "12<Enter>", "12.00", kResultEnter, 2, 0},
+    {"12.5 becomes 12.50", "", 0, true, "12.5<Enter>", "12.50", kResultEnter, 4, 0},
+    {"12. becomes 12.00", "", 0, true, "12.<Tab>", "12.00", kResultTab, 3, 0},
+    {"point 5 becomes .50", "", 0, true, ".5<Esc>", ".50", kResultEsc, 2, 0},
+    {"blank behind the point is filled, the digit after stays", "", 0, false, "12<R><R>5<Enter>", "12.05", kResultEnter,
      5, 0},
-    {"17 digits stay as they are", "12345678901234567", 0, true, "<Enter>", "12345678901234567", 0x1C0D, 0, 0},
+    {"17 digits stay as they are", "12345678901234567", 0, true, "<Enter>", "12345678901234567", kResultEnter, 0, 0},
     {"16 digits get the point and no decimals", "1234567890123456", 0, true, "<Enter>", "1234567890123456.",
-     0x1C0D, 0, 0},
-    {"leading blanks go before completion", "  5", 0, true, "<Esc>", "5.00", 0x011B, 0, 0},
+     kResultEnter, 0, 0},
+    {"leading blanks go before completion", "  5", 0, true, "<Esc>", "5.00", kResultEsc, 0, 0},
     {"completion also after a press outside", "7", 0, true, "<@0,-1>", "7.00", 0, 0, 0},
     // Acceptance.
-    {"third decimal in insert mode beeps", "12.34", 4, true, "9<Enter>", "12.34", 0x1C0D, 4, 1},
-    {"third decimal in overwrite mode replaces", "12.34", 4, false, "9<Enter>", "12.39", 0x1C0D, 4, 0},
-    {"a decimal before a full pair in insert mode beeps", "12.34", 3, true, "9<Enter>", "12.34", 0x1C0D, 3, 1},
-    {"a second point beeps at the start", "12.34", 0, true, ".<Enter>", "12.34", 0x1C0D, 0, 1},
-    {"a second point beeps at the end", "12.34", 4, false, ".<Enter>", "12.34", 0x1C0D, 4, 1},
-    {"a point leaving three behind beeps in insert mode", "12345", 2, true, ".<Enter>", "12345.00", 0x1C0D, 2, 1},
-    {"a point leaving two behind is inserted", "12345", 3, true, ".<Enter>", "123.45", 0x1C0D, 4, 0},
-    {"a point over a digit leaving two behind", "12345", 2, false, ".<Enter>", "12.45", 0x1C0D, 3, 0},
-    {"a point over a digit leaving three behind beeps", "123456", 2, false, ".<Enter>", "123456.00", 0x1C0D, 2,
+    {"third decimal in insert mode beeps", "12.34", 4, true, "9<Enter>", "12.34", kResultEnter, 4, 1},
+    {"third decimal in overwrite mode replaces", "12.34", 4, false, "9<Enter>", "12.39", kResultEnter, 4, 0},
+    {"a decimal before a full pair in insert mode beeps", "12.34", 3, true, "9<Enter>", "12.34", kResultEnter, 3, 1},
+    {"a second point beeps at the start", "12.34", 0, true, ".<Enter>", "12.34", kResultEnter, 0, 1},
+    {"a second point beeps at the end", "12.34", 4, false, ".<Enter>", "12.34", kResultEnter, 4, 1},
+    {"a point leaving three behind beeps in insert mode", "12345", 2, true, ".<Enter>", "12345.00", kResultEnter, 2, 1},
+    {"a point leaving two behind is inserted", "12345", 3, true, ".<Enter>", "123.45", kResultEnter, 4, 0},
+    {"a point over a digit leaving two behind", "12345", 2, false, ".<Enter>", "12.45", kResultEnter, 3, 0},
+    {"a point over a digit leaving three behind beeps", "123456", 2, false, ".<Enter>", "123456.00", kResultEnter, 2,
      1},
-    {"a digit before the point steps over it", "12.5", 2, true, "3<Enter>", "123.50", 0x1C0D, 4, 0},
-    {"the second decimal keeps the cursor on it", "", 0, true, "1.25<Enter>", "1.25", 0x1C0D, 3, 0},
-    {"a full field in insert mode beeps", "12345678901234567", 0, true, "1<Enter>", "12345678901234567", 0x1C0D, 0,
+    {"a digit before the point steps over it", "12.5", 2, true, "3<Enter>", "123.50", kResultEnter, 4, 0},
+    {"the second decimal keeps the cursor on it", "", 0, true, "1.25<Enter>", "1.25", kResultEnter, 3, 0},
+    {"a full field in insert mode beeps", "12345678901234567", 0, true, "1<Enter>", "12345678901234567", kResultEnter, 0,
      1},
-    {"letters, Home, End, F2, PgUp beep", "5", 0, true, "a<Home><End><F2><PgUp><Enter>", "5.00", 0x1C0D, 0, 5},
-    {"F1 clears", "12.34", 3, true, "<F1><Enter>", "0.00", 0x1C0D, 0, 0},
-    {"keypad digits and point under Num Lock", "", 0, true, "<K1><K2><K.><K5><Enter>", "12.50", 0x1C0D, 4, 0},
+    {"letters, Home, End, F2, PgUp beep", "5", 0, true, "a<Home><End><F2><PgUp><Enter>", "5.00", kResultEnter, 0, 5},
+    {"F1 clears", "12.34", 3, true, "<F1><Enter>", "0.00", kResultEnter, 0, 0},
+    {"keypad digits and point under Num Lock", "", 0, true, "<K1><K2><K.><K5><Enter>", "12.50", kResultEnter, 4, 0},
     // Cursor rules.
-    {"Left jumps over the point", "12.34", 3, false, "<L>9<Enter>", "19.34", 0x1C0D, 3, 0},
-    {"Left stays when the point is on 0", ".5", 1, false, "<L>9<Enter>", ".90", 0x1C0D, 2, 0},
-    {"Right jumps over the point", "12.34", 1, false, "<R>9<Enter>", "12.94", 0x1C0D, 4, 0},
-    {"Right never passes the second decimal", "12.34", 4, false, "<R><R>9<Enter>", "12.39", 0x1C0D, 4, 0},
+    {"Left jumps over the point", "12.34", 3, false, "<L>9<Enter>", "19.34", kResultEnter, 3, 0},
+    {"Left stays when the point is on 0", ".5", 1, false, "<L>9<Enter>", ".90", kResultEnter, 2, 0},
+    {"Right jumps over the point", "12.34", 1, false, "<R>9<Enter>", "12.94", kResultEnter, 4, 0},
+    {"Right never passes the second decimal", "12.34", 4, false, "<R><R>9<Enter>", "12.39", kResultEnter, 4, 0},
     {"Right at the last position does nothing", "1234567890123456", 16, false, "<R>7<Enter>", "12345678901234567",
-     0x1C0D, 16, 0},
+     kResultEnter, 16, 0},
     // Deleting.
-    {"Backspace after the point removes it", "12.34", 3, true, "<BS><Enter>", "1234.00", 0x1C0D, 2, 0},
-    {"Backspace on a digit", "12.34", 2, true, "<BS><Enter>", "1.34", 0x1C0D, 1, 0},
-    {"Backspace at 0 does nothing", "12", 0, true, "<BS><Enter>", "12.00", 0x1C0D, 0, 0},
-    {"Del on the point removes it", "12.34", 2, true, "<Del><Enter>", "1234.00", 0x1C0D, 2, 0},
+    {"Backspace after the point removes it", "12.34", 3, true, "<BS><Enter>", "1234.00", kResultEnter, 2, 0},
+    {"Backspace on a digit", "12.34", 2, true, "<BS><Enter>", "1.34", kResultEnter, 1, 0},
+    {"Backspace at 0 does nothing", "12", 0, true, "<BS><Enter>", "12.00", kResultEnter, 0, 0},
+    {"Del on the point removes it", "12.34", 2, true, "<Del><Enter>", "1234.00", kResultEnter, 2, 0},
     // The mouse.
     {"a press on the point ends with 0", "12.34", 0, true, "<@2>", "12.34", 0, 0, 0},
     {"a press on the blanks after a trailing point ends with 0", "12.", 0, true, "<@9>", "12.00", 0, 0, 0},
-    {"a press on the blanks lands on the last digit", "12.34", 0, false, "<@10>9<Enter>", "12.39", 0x1C0D, 4, 0},
-    {"a press on a digit moves the cursor there", "12.34", 0, false, "<@1>9<Enter>", "19.34", 0x1C0D, 3, 0},
+    {"a press on the blanks lands on the last digit", "12.34", 0, false, "<@10>9<Enter>", "12.39", kResultEnter, 4, 0},
+    {"a press on a digit moves the cursor there", "12.34", 0, false, "<@1>9<Enter>", "19.34", kResultEnter, 3, 0},
     {"a press just after the field ends with 0", "1", 0, true, "<@17>", "1.00", 0, 0, 0},
-    {"F4, Up and Down end", "1", 0, true, "<F4>", "1.00", 0x3E3E, 0, 0},
+    {"F4, Up and Down end", "1", 0, true, "<F4>", "1.00", kResultF4, 0, 0},
 };
 
 class EditAmountTable : public MachineTest, public ::testing::WithParamInterface<EditorCase> {};
@@ -71,9 +71,9 @@ TEST_P(EditAmountTable, EditsAndCompletes) {
   InsertMode = c.insert ? 1 : 2;
   std::string buf = Field(c.before, kWidth);
   Play(term, c.script, kCol, kRow);
-  uint16_t result = EditAmount(c.start, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
+  EditResult result = EditAmount(c.start, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
   EXPECT_EQ(buf, Field(c.after, kWidth));
-  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(ResultName(result), ResultName(c.result));
   EXPECT_EQ(CursorCol() - kCol, c.cursor);
   EXPECT_EQ(speaker.Beeps(), c.beeps);
   EXPECT_EQ(term.StepsLeft(), 0u);

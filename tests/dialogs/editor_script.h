@@ -10,12 +10,15 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "common/cp866.h"
+#include "dialogs/editors.h"
 #include "platform/keys.h"
 #include "support/headless.h"
 
@@ -70,10 +73,30 @@ struct EditorCase {
   bool insert;
   const char* script;
   const char* after;
-  uint16_t result;
+  EditResult result;
   int cursor;
   int beeps;
 };
+
+// An editor's result by the key that ended it.
+inline std::string ResultName(EditResult result) {
+  static const std::map<EditResult, const char*> kNames = {
+      {kResultEnter, "Enter"}, {kResultEsc, "Esc"},   {kResultTab, "Tab"},       {kResultUp, "Up"},
+      {kResultDown, "Down"},   {kResultF4, "F4"},     {kResultMarker, "marker"}, {kResultPress, "press"},
+  };
+  auto it = kNames.find(result);
+  if (it != kNames.end()) return it->second;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", result);
+  return hex;
+}
+
+// A failing case shows what it is: its name, keys and expectations, not its bytes.
+inline void PrintTo(const EditorCase& c, std::ostream* os) {
+  *os << '"' << c.name << "\": field \"" << c.before << "\" from " << c.start << (c.insert ? " inserting" : " overwriting")
+      << ", keys " << c.script << " -> \"" << c.after << "\", " << ResultName(c.result) << ", cursor " << c.cursor
+      << ", " << c.beeps << " beeps";
+}
 
 // A test name made of the case's name: letters and digits, '_' for the rest.
 inline std::string CaseName(const char* name) {

@@ -12,44 +12,44 @@ namespace {
 constexpr int kCol = 20, kRow = 7, kWidth = 15;
 
 const EditorCase kTextCases[] = {
-    {"blank End stays on 0", "", 0, true, "<End>x<Enter>", "x", 0x1C0D, 1, 0},
-    {"blank Home stays on 0", "", 5, true, "<Home>x<Enter>", "x", 0x1C0D, 1, 0},
-    {"blank Backspace does nothing", "", 0, true, "<BS><Enter>", "", 0x1C0D, 0, 0},
-    {"End after three letters", "abc", 0, true, "<End>d<Esc>", "abcd", 0x011B, 4, 0},
-    {"End after one letter", "a", 0, true, "<End><Esc>", "a", 0x011B, 1, 0},
+    {"blank End stays on 0", "", 0, true, "<End>x<Enter>", "x", kResultEnter, 1, 0},
+    {"blank Home stays on 0", "", 5, true, "<Home>x<Enter>", "x", kResultEnter, 1, 0},
+    {"blank Backspace does nothing", "", 0, true, "<BS><Enter>", "", kResultEnter, 0, 0},
+    {"End after three letters", "abc", 0, true, "<End>d<Esc>", "abcd", kResultEsc, 4, 0},
+    {"End after one letter", "a", 0, true, "<End><Esc>", "a", kResultEsc, 1, 0},
     {"End on a full field stays on the last", "abcdefghijklmno", 0, false, "<End>Z<Enter>", "abcdefghijklmnZ",
-     0x1C0D, 14, 0},
-    {"full field in insert mode beeps", "abcdefghijklmno", 3, true, "xy<Enter>", "abcdefghijklmno", 0x1C0D, 3, 2},
+     kResultEnter, 14, 0},
+    {"full field in insert mode beeps", "abcdefghijklmno", 3, true, "xy<Enter>", "abcdefghijklmno", kResultEnter, 3, 2},
     {"overwrite on the last position keeps replacing it", "abcdefghijklmno", 14, false, "xy<Enter>",
-     "abcdefghijklmny", 0x1C0D, 14, 0},
-    {"overwrite replaces and moves", "abcd", 1, false, "XY<Enter>", "aXYd", 0x1C0D, 3, 0},
-    {"insert shifts the rest right", "abcd", 1, true, "XY<Enter>", "aXYbcd", 0x1C0D, 3, 0},
-    {"Del on 0 drops the first character", "abcdef", 0, true, "<Del><Enter>", "bcdef", 0x1C0D, 0, 0},
-    {"Backspace on 1 drops the first character", "abcdef", 1, true, "<BS><Enter>", "bcdef", 0x1C0D, 0, 0},
-    {"Backspace on 0 does nothing", "abcdef", 0, true, "<BS><Enter>", "abcdef", 0x1C0D, 0, 0},
+     "abcdefghijklmny", kResultEnter, 14, 0},
+    {"overwrite replaces and moves", "abcd", 1, false, "XY<Enter>", "aXYd", kResultEnter, 3, 0},
+    {"insert shifts the rest right", "abcd", 1, true, "XY<Enter>", "aXYbcd", kResultEnter, 3, 0},
+    {"Del on 0 drops the first character", "abcdef", 0, true, "<Del><Enter>", "bcdef", kResultEnter, 0, 0},
+    {"Backspace on 1 drops the first character", "abcdef", 1, true, "<BS><Enter>", "bcdef", kResultEnter, 0, 0},
+    {"Backspace on 0 does nothing", "abcdef", 0, true, "<BS><Enter>", "abcdef", kResultEnter, 0, 0},
     {"Del on the last position blanks it", "abcdefghijklmno", 14, true, "<Del><Enter>", "abcdefghijklmn",
-     0x1C0D, 14, 0},
+     kResultEnter, 14, 0},
     {"Left at 0 and Right at the end do nothing", "ab", 0, false, "<L>X<R><R><R><R><R><R><R><R><R><R><R><R><R><R><R>Y<Enter>",
-     "Xb            Y", 0x1C0D, 14, 0},
-    {"leading blanks go on Esc", "  ab", 0, true, "<Esc>", "ab", 0x011B, 0, 0},
+     "Xb            Y", kResultEnter, 14, 0},
+    {"leading blanks go on Esc", "  ab", 0, true, "<Esc>", "ab", kResultEsc, 0, 0},
     {"leading blanks go on a press outside", "  ab", 0, true, "<@0,1>", "ab", 0, 0, 0},
-    {"F1 clears even when Esc follows", "abc", 2, true, "<F1><Esc>", "", 0x011B, 0, 0},
-    {"F1 then typing starts at 0", "abc", 2, true, "<F1>z<Enter>", "z", 0x1C0D, 1, 0},
-    {"F4 ends", "a", 0, true, "<F4>", "a", 0x3E3E, 0, 0},
-    {"Tab ends", "a", 0, true, "<Tab>", "a", 0x0F0F, 0, 0},
-    {"Shift+Tab ends as Tab", "a", 0, true, "<STab>", "a", 0x0F0F, 0, 0},
-    {"Up ends", "a", 0, true, "<Up>", "a", 0x4848, 0, 0},
-    {"Down ends", "a", 0, true, "<Dn>", "a", 0x5050, 0, 0},
+    {"F1 clears even when Esc follows", "abc", 2, true, "<F1><Esc>", "", kResultEsc, 0, 0},
+    {"F1 then typing starts at 0", "abc", 2, true, "<F1>z<Enter>", "z", kResultEnter, 1, 0},
+    {"F4 ends", "a", 0, true, "<F4>", "a", kResultF4, 0, 0},
+    {"Tab ends", "a", 0, true, "<Tab>", "a", kResultTab, 0, 0},
+    {"Shift+Tab ends as Tab", "a", 0, true, "<STab>", "a", kResultTab, 0, 0},
+    {"Up ends", "a", 0, true, "<Up>", "a", kResultUp, 0, 0},
+    {"Down ends", "a", 0, true, "<Dn>", "a", kResultDown, 0, 0},
     {"PgUp, PgDn, F2 and a null key change nothing silently", "ab", 1, true, "<PgUp><PgDn><F2><Nul>x<Enter>",
-     "axb", 0x1C0D, 2, 0},
-    {"a press inside moves the cursor and editing goes on", "abc", 0, true, "<@6>x<Enter>", "abc   x", 0x1C0D,
+     "axb", kResultEnter, 2, 0},
+    {"a press inside moves the cursor and editing goes on", "abc", 0, true, "<@6>x<Enter>", "abc   x", kResultEnter,
      7, 0},
     {"a press just after the field ends with 0", "abc", 0, true, "<@15>", "abc", 0, 0, 0},
     {"a press just before the field ends with 0", "abc", 0, true, "<@-1>", "abc", 0, 0, 0},
-    {"a right-button press is not looked at", "abc", 0, true, "<#30><#1>x<Enter>", "xabc", 0x1C0D, 1, 0},
-    {"keypad digits type digits under Num Lock", "", 0, true, "<K8><K2><K.><Enter>", "82.", 0x1C0D, 3, 0},
-    {"Insert switches to overwrite", "abc", 0, true, "<Ins>X<Enter>", "Xbc", 0x1C0D, 1, 0},
-    {"control and Cyrillic characters are typed", "", 0, true, "Жё\x01<Enter>", "Жё\x01", 0x1C0D, 3, 0},
+    {"a right-button press is not looked at", "abc", 0, true, "<#30><#1>x<Enter>", "xabc", kResultEnter, 1, 0},
+    {"keypad digits type digits under Num Lock", "", 0, true, "<K8><K2><K.><Enter>", "82.", kResultEnter, 3, 0},
+    {"Insert switches to overwrite", "abc", 0, true, "<Ins>X<Enter>", "Xbc", kResultEnter, 1, 0},
+    {"control and Cyrillic characters are typed", "", 0, true, "Жё\x01<Enter>", "Жё\x01", kResultEnter, 3, 0},
 };
 
 class EditTextTable : public MachineTest, public ::testing::WithParamInterface<EditorCase> {};
@@ -59,9 +59,9 @@ TEST_P(EditTextTable, EditsTheBufferInPlace) {
   InsertMode = c.insert ? 1 : 2;
   std::string buf = Field(c.before, kWidth);
   Play(term, c.script, kCol, kRow);
-  uint16_t result = EditText(c.start, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
+  EditResult result = EditText(c.start, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
   EXPECT_EQ(U(buf), U(Field(c.after, kWidth)));
-  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(ResultName(result), ResultName(c.result));
   EXPECT_EQ(CursorCol() - kCol, c.cursor);
   EXPECT_EQ(CursorRow(), kRow);
   EXPECT_EQ(speaker.Beeps(), c.beeps);

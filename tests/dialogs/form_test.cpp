@@ -51,10 +51,10 @@ class FormTest : public MachineTest {
     }
     form.FieldDicts[kDict - 1] = &customers;
     form.DataBuffer = reinterpret_cast<uint8_t*>(buffer.data());
-    PickListRunner = nullptr;
+    SetPickList(nullptr);
     clock.SetToday(2001, 3, 5);
   }
-  ~FormTest() override { PickListRunner = nullptr; }
+  ~FormTest() override { SetPickList(nullptr); }
 
   std::string Text(int field) const {
     size_t offset = static_cast<size_t>(FieldData(form, field) - form.DataBuffer);
@@ -313,7 +313,7 @@ struct PickLog {
 TEST_F(FormTest, F4OrTheMarkerRunsThePickListAndTheChosenWordFillsTheField) {
   PickLog::calls.clear();
   PickLog::choose = true;
-  PickListRunner = &PickLog::Run;
+  SetPickList(&PickLog::Run);
   form.StartField = kDict;
   Keys("<F4>");
   term.Action([] { EXPECT_EQ(ScreenText(kFieldRow[kDict], kFieldCol, 15), U(Field("Иванов", 15))); });
@@ -358,7 +358,7 @@ TEST_F(FormTest, TheHelpersFollowTheDescriptor) {
   EXPECT_EQ(button, 2);
   EXPECT_EQ(InputEvent.KeyCode, 0);
   EXPECT_TRUE(ButtonHit(form, button));
-  EXPECT_EQ(InputEvent.KeyCode, 0x0D);
+  EXPECT_EQ(InputEvent.KeyCode, keys::kCharEnter);
   InputEvent.MouseX = 48;  // between two buttons
   EXPECT_FALSE(ButtonHit(form, button));
   EXPECT_EQ(button, 2);

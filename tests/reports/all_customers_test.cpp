@@ -26,9 +26,9 @@ class AllCustomersReport : public MachineTest {
  protected:
   AllCustomersReport() {
     ProgressEnabled = 0;
-    AllCustomersPassHook = nullptr;
+    SetAllCustomersPassHook(nullptr);
   }
-  ~AllCustomersReport() override { AllCustomersPassHook = nullptr; }
+  ~AllCustomersReport() override { SetAllCustomersPassHook(nullptr); }
 
   void SetPeriod(const char* from, const char* to) {
     std::string f = Field(from, 8), t = Field(to, 8);
@@ -260,13 +260,13 @@ TEST_F(AllCustomersReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) 
   percents.clear();
   shown.clear();
   enabled.clear();
-  AllCustomersPassHook = [](int) {
+  SetAllCustomersPassHook([](int) {
     percents.push_back(ProgressPercent.load());
     enabled.push_back(ProgressEnabled.load());
     // Sixteen ticks of the virtual timer always bring one redraw.
     for (int i = 0; i < 16; ++i) ProgressTick();
     shown.push_back(ScreenText(14, 37, 5));
-  };
+  });
 
   ASSERT_TRUE(MakeAllCustomersReport());
 
