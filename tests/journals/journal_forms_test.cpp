@@ -177,13 +177,13 @@ class JournalFormPickList : public MachineTest {
  protected:
   JournalFormPickList() {
     opened = nullptr;
-    PickListRunner = [](const DictionaryDescriptor& d, uint8_t* entry) {
+    SetPickList([](const DictionaryDescriptor& d, uint8_t* entry) {
       opened = &d;
       std::memcpy(entry, "Word           ", 15);
       return true;
-    };
+    });
   }
-  ~JournalFormPickList() override { PickListRunner = nullptr; }
+  ~JournalFormPickList() override { SetPickList(nullptr); }
   static inline const DictionaryDescriptor* opened = nullptr;
 };
 

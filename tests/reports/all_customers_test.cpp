@@ -556,16 +556,16 @@ TEST_F(AllCustomersReport, ReadOnlyInputsAreReadAndNeverOpenedForWriting) {
   SetPeriod("", "");
 
   static int modes[3];
-  AllCustomersPassHook = [](int) {
+  SetAllCustomersPassHook([](int) {
     modes[0] = fcntl(ReportSalesHandle, F_GETFL) & O_ACCMODE;
     modes[1] = fcntl(ReportPaymentsHandle, F_GETFL) & O_ACCMODE;
     modes[2] = fcntl(ReportDictionaryHandle, F_GETFL) & O_ACCMODE;
-  };
+  });
   ASSERT_TRUE(MakeAllCustomersReport());
   EXPECT_EQ(modes[0], O_RDONLY);
   EXPECT_EQ(modes[1], O_RDONLY);
   EXPECT_EQ(modes[2], O_RDONLY);
-  AllCustomersPassHook = nullptr;
+  SetAllCustomersPassHook(nullptr);
 
   for (const char* made : {"ALL_SELL.TXT", "MAS.DAT", "MASX.DAT"}) std::filesystem::remove(made);
   ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
