@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need,
-# only when one of them is missing.
+# Installs the Debian packages that the README's two commands need, only when
+# one of them is missing.
+#   tools/deps.sh run    building and running debitor (./run.sh)
+#   tools/deps.sh test   that, and building and running every test (./test.sh)
 set -euo pipefail
 
-PACKAGES=(
-  g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libvterm-dev libcups2-dev
-  cups cups-client cups-core-drivers
-  tmux
-  dpkg-dev file man-db
-)
+# The compiler, the build tools and libcups for printing.
+RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev)
+# GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
+# socket backend and the gziptoany filter for the printing tests, and what
+# the install tests use (dpkg-shlibdeps for the package, file, man).  The
+# benchmarks need no library of their own.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db)
+
+case "${1:-test}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *)
+    echo "deps.sh: unknown argument '$1'; usage: tools/deps.sh [run | test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -13,17 +13,15 @@ namespace debitor {
 
 ProgressSwitch ProgressEnabled;
 std::atomic<uint8_t> ProgressPercent{0};
-uint8_t TickCount = 0;
+std::atomic<uint8_t> TickCount{0};
 
 namespace {
-
-// The PC timer: 1193182 / 65536 ticks per second.
-constexpr auto kTickPeriod = std::chrono::nanoseconds(54925494);
 
 struct TickThread {
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;
+  std::chrono::nanoseconds period = kTickPeriod;
   std::thread thread;
 };
 
@@ -45,7 +43,8 @@ void TickLoop() {
       t.wake.wait(guard, [&] { return t.stop || ProgressEnabled.load() == 1; });
       continue;
     }
-    auto next = std::chrono::steady_clock::now() + kTickPeriod;
+    const auto period = t.period;
+    auto next = std::chrono::steady_clock::now() + period;
     while (!t.stop && ProgressEnabled.load() == 1) {
       if (t.wake.wait_until(guard, next, [&] { return t.stop; })) break;
       guard.unlock();
@@ -54,21 +53,22 @@ void TickLoop() {
       // Ticks that fell due during a chirp are counted at once, so that the
       // redraws keep their 16-tick cadence; after a longer stall (a suspended
       // machine) the count starts afresh.
-      next += kTickPeriod;
+      next += period;
       auto now = std::chrono::steady_clock::now();
-      if (next + 16 * kTickPeriod < now) next = now + kTickPeriod;
+      if (next + 16 * period < now) next = now + period;
     }
   }
 }
 
 }  // namespace
 
-void InstallTimerHook() {
+void InstallTimerHook(std::chrono::nanoseconds period) {
   TickThread& t = Tick();
   if (t.thread.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(t.lock);
     t.stop = false;
+    t.period = period;
   }
   t.thread = std::thread(TickLoop);
 }
@@ -102,8 +102,8 @@ void SetProgressEnabled(uint8_t value) { ProgressEnabled.store(value); }
 
 void ProgressTick() {
   if (ProgressEnabled.load() != 1) return;
-  ++TickCount;
-  if ((TickCount & 0x0F) == 0) ShowProgress();
+  uint8_t counted = ++TickCount;
+  if ((counted & 0x0F) == 0) ShowProgress();
 }
 
 void ShowProgress() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace debitor {
@@ -28,11 +29,17 @@ extern ProgressSwitch ProgressEnabled;
 // Written by the report code (one store), read by the tick.
 extern std::atomic<uint8_t> ProgressPercent;
 // Ticks counted while the window is enabled; wraps at 256, never reset.
-extern uint8_t TickCount;
+// Counted on the tick's thread, read anywhere.
+extern std::atomic<uint8_t> TickCount;
 
-// Starts the tick (18.2 per second, on a thread of its own) / stops and joins
-// it.  While the window is off the tick's thread sleeps until it is switched on.
-void InstallTimerHook();
+// The PC timer's period: 1193182 / 65536 ticks per second.
+constexpr std::chrono::nanoseconds kTickPeriod{54925494};
+
+// Starts the tick (every period, 18.2 per second for the PC's, on a thread of
+// its own) / stops and joins it.  While the window is off the tick's thread
+// sleeps until it is switched on.  Tests give a shorter period to see the real
+// thread at work in little time.
+void InstallTimerHook(std::chrono::nanoseconds period = kTickPeriod);
 void RemoveTimerHook();
 // One timer tick: counts it while the window is on, and every 16th counted
 // tick redraws.  Tests call it directly to drive the tick on virtual time.

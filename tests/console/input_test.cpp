@@ -67,6 +67,9 @@ TEST_F(InputTest, AClickIsOneEventAndWithoutAMouseOnlyKeysCount) {
   EXPECT_EQ(InputEvent.KeyCode, 0x0F);
   ReadMouse();
   EXPECT_EQ(InputEvent.MouseButtons, 0);
+  // Without a mouse nobody looks at the press.
+  EXPECT_EQ(term.Unused(), "a press never looked at");
+  term.DropScript();
 }
 
 TEST_F(InputTest, PollKeyRepairsKeypadKeysUnderNumLock) {

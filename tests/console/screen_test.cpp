@@ -89,16 +89,38 @@ TEST_F(ScreenTest, SaveStackKeepsSixScreensAndIgnoresExtraRestores) {
 }
 
 TEST_F(ScreenTest, CursorParkedBelowTheScreenIsHidden) {
+  // What the terminal is handed: the cursor parked below the screen is not
+  // shown; back on the screen it is shown where it was set, in its shape.
+  ClearScreen(0x1F41);
   SetCursor(35, 35);
-  EXPECT_EQ(CursorRow(), 35);
-  SetCursor(3, 4);
-  EXPECT_EQ(CursorCol(), 3);
-  EXPECT_EQ(CursorRow(), 4);
+  Present();
+  EXPECT_FALSE(term.LastFrame().cursorVisible);
+  SetCursor(79, 25);  // just below the last row
+  Present();
+  EXPECT_FALSE(term.LastFrame().cursorVisible);
+  SetCursor(80, 3);  // just right of the last column
+  Present();
+  EXPECT_FALSE(term.LastFrame().cursorVisible);
+  SetCursor(79, 24);
+  SetCursorUnderline(false);
+  Present();
+  EXPECT_TRUE(term.LastFrame().cursorVisible);
+  EXPECT_EQ(term.LastFrame().cursorCol, 79);
+  EXPECT_EQ(term.LastFrame().cursorRow, 24);
+  EXPECT_FALSE(term.LastFrame().cursorUnderline);
+  EXPECT_EQ(term.LastCells(), ScreenCells());
+
+  // Text mode: the blank grey screen and the underline cursor at the top left.
   DisableBlink();
   EXPECT_TRUE(BlinkDisabled());
   SetTextMode();
   EXPECT_FALSE(BlinkDisabled());
-  EXPECT_EQ(CellAt(10, 10), 0x0720);
+  Present();
+  EXPECT_TRUE(term.LastFrame().cursorVisible);
+  EXPECT_EQ(term.LastFrame().cursorCol, 0);
+  EXPECT_EQ(term.LastFrame().cursorRow, 0);
+  EXPECT_TRUE(term.LastFrame().cursorUnderline);
+  EXPECT_EQ(term.LastCells()[10 * 80 + 10], 0x0720);
 }
 
 }  // namespace

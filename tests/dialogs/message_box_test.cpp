@@ -53,6 +53,7 @@ TEST_F(MessageBoxTest, OnlyEnterOrAPressOnTheButtonCloses) {
   ShowMessage(Cp("Неверный диапазон дат !"));
   EXPECT_EQ(term.StepsLeft(), 1u);
   EXPECT_EQ(ScreenCells(), before);
+  term.DropScript();  // the Enter left over, checked above
 }
 
 class YesNoTest : public MessageBoxTest {};

@@ -11,6 +11,10 @@
 //   s.Click(30, 15);                      // screen cell under the terminal's cell
 //   s.Send(vt::kEsc);
 //   int status; ASSERT_TRUE(s.WaitExit(status));
+//
+// Every wait ends as soon as its condition holds; its ceiling (kWaitCeilingMs)
+// is generous, so that a loaded machine only makes a run slower, never a
+// failure.
 #pragma once
 
 #include <fcntl.h>
@@ -62,6 +66,9 @@ constexpr const char* kF10 = "\x1b[21~";
 // Keypad digit (application mode): "\x1bOp" is 0 .. "\x1bOy" is 9.
 inline std::string KeypadDigit(int d) { return std::string("\x1bO") + static_cast<char>('p' + d); }
 }  // namespace vt
+
+// How long any wait may take before it counts as failed.
+constexpr int kWaitCeilingMs = 30000;
 
 class VtermSession {
  public:
@@ -164,7 +171,7 @@ class VtermSession {
   }
 
   // Pumps until pred holds or timeoutMs pass.
-  bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 3000) {
+  bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kWaitCeilingMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       ReadAvailable();
@@ -173,11 +180,11 @@ class VtermSession {
       Pump(10);
     }
   }
-  bool WaitForText(int row, int col, std::string_view utf8, int timeoutMs = 3000) {
+  bool WaitForText(int row, int col, std::string_view utf8, int timeoutMs = kWaitCeilingMs) {
     return WaitFor([&] { return Text(row, col, CountChars(utf8)) == utf8; }, timeoutMs);
   }
   // Pumps until the program has written nothing for quietMs.
-  void Settle(int quietMs = 60, int timeoutMs = 2000) {
+  void Settle(int quietMs = 60, int timeoutMs = kWaitCeilingMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     size_t seen = output_.size();
     while (std::chrono::steady_clock::now() < end) {
@@ -188,7 +195,7 @@ class VtermSession {
   }
 
   // Waits for the program to end; status as from waitpid.
-  bool WaitExit(int& status, int timeoutMs = 3000) {
+  bool WaitExit(int& status, int timeoutMs = kWaitCeilingMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       ReadAvailable();

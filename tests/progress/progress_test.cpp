@@ -1,6 +1,9 @@
 // The progress window: what each redraw shows, when the tick redraws, the chirp.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "console/progress.h"
 #include "console/screen.h"
 #include "support/machine.h"
@@ -90,15 +93,70 @@ TEST_F(Progress, NothingHappensWhileDisabled) {
   EXPECT_EQ(clock.NowMs(), 0u);
 }
 
-TEST_F(Progress, TheHookStartsAndStopsWithoutDrawingWhileOff) {
+// The real tick on its own thread, at a short period so that its sixteen
+// ticks to a redraw take little time.  Everything the tick draws and plays
+// happens under the screen lock, so the test reads the screen and the speaker
+// under it too.
+TEST_F(Progress, TheRealTickCountsAndRedrawsOnlyWhileOn) {
+  using namespace std::chrono_literals;
   Cells before = ScreenCells();
-  InstallTimerHook();
-  InstallTimerHook();  // a second install keeps the one tick
+  auto locked = [](auto fn) {
+    std::lock_guard<std::recursive_mutex> guard(ScreenLock());
+    return fn();
+  };
+  auto tonesSoFar = [&] {
+    return locked([&] {
+      int n = 0;
+      for (const auto& e : speaker.Events()) n += e.kind == RecordingSpeaker::Event::ToneOn;
+      return n;
+    });
+  };
+  auto waitUntil = [](auto cond) {
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (!cond()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  };
+
+  InstallTimerHook(1ms);
+  InstallTimerHook(1ms);  // a second install keeps the one tick
+  uint8_t start = TickCount;
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(TickCount, start) << "ticks counted while the window is off";
+  EXPECT_EQ(tonesSoFar(), 0);
+  EXPECT_EQ(locked([] { return ScreenCells(); }), before);
+
+  ProgressPercent = 37;
+  SetProgressEnabled(1);
+  // The first redraw: the window and its whole chirp, after sixteen ticks.
+  ASSERT_TRUE(waitUntil([&] { return tonesSoFar() >= 7; })) << "the tick never redrew";
+  EXPECT_GE(static_cast<uint8_t>(TickCount - start), 16);
+  EXPECT_EQ(locked([] { return ScreenText(14, 37, 4); }), "37 %");
+  EXPECT_EQ(locked([] { return ScreenText(12, 22, 32); }), "Формируется отчетный документ...");
+  ProgressPercent = 81;
+  ASSERT_TRUE(waitUntil([&] { return locked([] { return ScreenText(14, 37, 4); }) == "81 %"; }));
+
+  // Off: once the switch has returned, no tick counts and nothing is drawn.
   SetProgressEnabled(0);
+  uint8_t stopped = TickCount;
+  int tones = tonesSoFar();
+  ClearScreen(0x1720);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(TickCount, stopped);
+  EXPECT_EQ(tonesSoFar(), tones);
+  EXPECT_EQ(locked([] { return ScreenCells(); }), before);
+
+  // On again: it ticks again; removing the hook stops it for good.
+  SetProgressEnabled(1);
+  ASSERT_TRUE(waitUntil([&] { return tonesSoFar() >= tones + 7; }));
   RemoveTimerHook();
   RemoveTimerHook();
-  EXPECT_EQ(ScreenCells(), before);
-  EXPECT_TRUE(speaker.Events().empty());
+  uint8_t removed = TickCount;
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(TickCount, removed);
+  ProgressEnabled = 0;
 }
 
 }  // namespace

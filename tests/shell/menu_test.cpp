@@ -115,6 +115,8 @@ TEST_F(MenuTest, WithoutAMouseItWorksFromTheKeys) {
   term.Keys({kDown, kEnter});
   RunMenu(menu);
   EXPECT_EQ(menu.ChosenItem, 2);
+  EXPECT_EQ(term.Unused(), "a press never looked at");
+  term.DropScript();
 }
 
 }  // namespace

@@ -49,7 +49,28 @@ void HeadlessTerminal::Action(std::function<void()> fn) {
   script_.push_back(std::move(s));
 }
 
-void HeadlessTerminal::Present(const FrameView&) { ++presents_; }
+void HeadlessTerminal::Present(const FrameView& frame) {
+  ++presents_;
+  if (frame.cells) lastCells_ = *frame.cells;
+  lastFrame_ = frame;
+  lastFrame_.cells = &lastCells_;
+}
+
+std::string HeadlessTerminal::Unused() const {
+  std::string what;
+  auto add = [&](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+  if (!script_.empty()) add(std::to_string(script_.size()) + " scripted step(s) never played");
+  if (!keys_.empty()) add(std::to_string(keys_.size()) + " key(s) never taken");
+  if (held_.buttons != 0 && !seen_) add("a press never looked at");
+  return what;
+}
+
+void HeadlessTerminal::DropScript() {
+  script_.clear();
+  keys_.clear();
+  held_.buttons = 0;
+  releaseAfterSeen_ = holdTimed_ = false;
+}
 
 KeyStroke HeadlessTerminal::TakeKey() {
   while (keys_.empty()) WaitForInput();

@@ -88,10 +88,18 @@ class HeadlessTerminal : public Terminal {
   // Runs fn when the program waits at this point of the script.
   void Action(std::function<void()> fn);
   size_t StepsLeft() const { return script_.size(); }
+  // What of the script the program has not used: steps never played, keys
+  // played but never taken, a press never looked at.  Empty when all was used.
+  std::string Unused() const;
+  // Forgets the rest of the script (a test that has checked what was left).
+  void DropScript();
 
   void SetMouseAvailable(bool on) { mouseAvailable_ = on; }
   void SetNumLock(bool on) { numLock_ = on; }
   int Presents() const { return presents_; }
+  // The last frame the screen handed over (its cells copied).
+  const FrameView& LastFrame() const { return lastFrame_; }
+  const Cells& LastCells() const { return lastCells_; }
 
   // --- Terminal ---
   void Present(const FrameView& frame) override;
@@ -123,6 +131,8 @@ class HeadlessTerminal : public Terminal {
   bool mouseAvailable_ = true;
   bool numLock_ = true;
   int presents_ = 0;
+  FrameView lastFrame_{};
+  Cells lastCells_{};
 };
 
 // The whole headless machine, installed as the platform while it lives.

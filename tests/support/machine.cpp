@@ -26,6 +26,9 @@ MachineTest::MachineTest() {
 }
 
 MachineTest::~MachineTest() {
+  // A scripted step the program never used is a check that never ran.
+  std::string unused = term.Unused();
+  if (!unused.empty()) ADD_FAILURE() << "the script was not used up: " << unused;
   ResetFileFaults();
   std::filesystem::current_path(previousDir_);
   std::error_code ec;

@@ -15,7 +15,10 @@
 namespace debitor::test {
 
 // Makes a fresh temporary directory the current one for the test's life and
-// installs a headless machine with the console and file state reset.
+// installs a headless machine with the console and file state reset.  At the
+// end it fails the test when the script was not used up (a step never played,
+// a key never taken, a press never looked at): a check inside an unplayed
+// step would otherwise pass unseen.
 class MachineTest : public ::testing::Test {
  protected:
   MachineTest();

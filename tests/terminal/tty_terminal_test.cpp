@@ -66,7 +66,7 @@ class TtyTerminalTest : public ::testing::Test {
     return out;
   }
   // Waits (as the program does) until a key is there or the time is up.
-  bool WaitKey(int ms = 1000) {
+  bool WaitKey(int ms = 30000) {
     auto start = Clock::now();
     while (!term_.KeyWaiting()) {
       if (MsSince(start) > ms) return false;
