@@ -13,6 +13,7 @@
 #include "platform/real_clock.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
+#include "shell/data_directory.h"
 #include "shell/program.h"
 
 namespace {
@@ -43,6 +44,8 @@ bool UseUtf8Locale() {
 int main(int argc, char** argv) {
   int answered = debitor::AnswerCommandLine(argc, argv, DEBITOR_VERSION);
   if (answered >= 0) return answered;
+  debitor::DirectoryLock books;  // held until the program ends
+  if (!debitor::LockDataDirectory(books)) return 1;
   if (!UseUtf8Locale()) {
     fputs("debitor: no UTF-8 locale is available (tried the environment's, C.UTF-8 and en_US.UTF-8);\n"
           "debitor: the screen needs one.  Install the locales package or set LANG to a UTF-8 locale.\n",
