@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"TabOnTheLastRowWrapsWithoutScrolling", 5, Repeat(kDown, 4, {kTab}), 1, 0},
         ScrollCase{"TabKeepsTheTopLine", 30, Repeat(kDown, 25, {kTab, kTab}), 2, 3},
         ScrollCase{"TabWrapsOnAFullScreen", 30, Repeat(kTab, 23), 1, 0},
-        ScrollCase{"OtherKeysDoNothing", 30, {kHome, kEnd, KeyStroke{'a', 0x1E}}, 1, 0}),
+        ScrollCase{"OtherKeysDoNothing", 30, {kHome, kEnd, keys::Typed('a')}, 1, 0}),
     [](const ::testing::TestParamInfo<ScrollCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(ViewerTest, ThumbRunsFromRowTwoToRowTwentyTwo) {
