@@ -129,7 +129,6 @@ std::recursive_mutex& ScreenLock() {
 
 void Present() {
   Terminal* terminal = Plat().terminal;
-  if (!terminal) return;
   std::lock_guard<std::recursive_mutex> guard(ScreenLock());
   FrameView frame;
   frame.cells = &S().cells;

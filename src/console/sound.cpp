@@ -5,20 +5,20 @@
 namespace debitor {
 
 void Sound(uint16_t hertz, ToneUse use) {
-  if (Plat().speaker) Plat().speaker->Tone(hertz, use);
+  Plat().speaker->Tone(hertz, use);
 }
 
 void NoSound() {
-  if (Plat().speaker) Plat().speaker->Silence();
+  Plat().speaker->Silence();
 }
 
 void Delay(uint16_t ms) {
   Present();
-  if (Plat().clock) Plat().clock->SleepMs(ms);
+  Plat().clock->SleepMs(ms);
 }
 
 void Beep() {
-  if (Plat().speaker) Plat().speaker->Beep();
+  Plat().speaker->Beep();
 }
 
 }  // namespace debitor

@@ -5,6 +5,7 @@
 
 #include "common/strings.h"
 #include "files/file_services.h"
+#include "platform/backend.h"
 #include "platform/printer.h"
 
 namespace debitor {
@@ -29,7 +30,7 @@ void SelectPrinter() {
     if (read && EntriesEqual(marker, "Net", 3)) {
       PrinterName.fill(' ');
       std::string name;
-      if (ActivePrinter().FindNetworkPrinter(name) && !name.empty()) {
+      if (Plat().printer->FindNetworkPrinter(name) && !name.empty()) {
         size_t n = name.size() < PrinterName.size() - 1 ? name.size() : PrinterName.size() - 1;
         CopyBytes(name.data(), PrinterName.data(), static_cast<uint16_t>(n));
         PrinterName[n] = 0;
@@ -41,7 +42,7 @@ void SelectPrinter() {
 }
 
 bool PrintTextFile(FileHandle handle, uint16_t blockLength) {
-  Printer& printer = ActivePrinter();
+  Printer& printer = *Plat().printer;
   if (!printer.Open(PrinterName.data())) return false;
   if (blockLength == 0) blockLength = 1;
   std::string block(blockLength, '\0');

@@ -87,15 +87,21 @@ class Speaker {
 
 class Printer;  // platform/printer.h
 
+// The machine in use.  No member is ever null: what is not installed is a
+// do-nothing backend (a terminal that shows nothing and never delivers input,
+// whose waits block for good; a clock that stands at 0 and does not sleep,
+// with no date; a silent speaker; a printer that refuses every job).  The
+// program installs the real ones (with the CUPS printer), the tests the
+// headless machine.
 struct Platform {
   Terminal* terminal = nullptr;
   Clock* clock = nullptr;
   Speaker* speaker = nullptr;
-  // Null: the print system's printer (see ActivePrinter()).
   Printer* printer = nullptr;
 };
 
-Platform& Plat();
+const Platform& Plat();
+// Installs the backends; a null member stands for the do-nothing one.
 void SetPlatform(const Platform& platform);
 
 }  // namespace debitor

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/backend.h"
-
 namespace debitor {
 
 namespace {
@@ -183,12 +181,6 @@ void CupsPrinter::Abort() {
   }
   if (jobId_ > 0) cupsCancelJob2(http_, queue_.c_str(), jobId_, 0);
   Disconnect();
-}
-
-Printer& ActivePrinter() {
-  if (Plat().printer) return *Plat().printer;
-  static CupsPrinter cups;
-  return cups;
 }
 
 }  // namespace debitor

@@ -1,7 +1,7 @@
 // The printer behind a narrow interface: a job is opened on a destination,
 // written as a stream of raw bytes and closed.  The program prints through
-// the print system (cups_printer.h); tests put a recording printer in the
-// platform instead.
+// the print system (cups_printer.h), which the program installs in the
+// platform; tests install a recording printer instead.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +31,5 @@ class Printer {
   // Abandons the open job (after a failed write or read); nothing is printed.
   virtual void Abort() = 0;
 };
-
-// The printer in use: the platform's when it has one, else the process-wide
-// print-system printer.
-Printer& ActivePrinter();
 
 }  // namespace debitor

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/cups_printer.h"
 #include "platform/linux_speaker.h"
 #include "platform/real_clock.h"
 #include "platform/terminal.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
 
   debitor::TtyTerminal terminal;
   debitor::RealClock clock;
+  debitor::CupsPrinter printer;
   int console = debitor::IsLinuxConsole(STDOUT_FILENO) ? STDOUT_FILENO : -1;
   debitor::LinuxSpeaker speaker(console, RingBell);
   debitor::TtyTerminal::SetExitHook(&debitor::LinuxSpeaker::SilenceNow);
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_terminal = &terminal;
-  debitor::SetPlatform({&terminal, &clock, &speaker});
+  debitor::SetPlatform({&terminal, &clock, &speaker, &printer});
 
   int code = debitor::RunProgram();
 

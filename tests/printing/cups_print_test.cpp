@@ -43,6 +43,13 @@ TEST(CupsDeviceUri, NetworkSchemes) {
   for (const Case& c : cases) EXPECT_EQ(CupsPrinter::IsNetworkUri(c.uri), c.network) << c.uri;
 }
 
+// Installs the printer in the platform, the rest of the machine kept.
+void UsePrinter(Printer* printer) {
+  Platform platform = Plat();
+  platform.printer = printer;
+  SetPlatform(platform);
+}
+
 class CupsPrintTest : public MachineTest {
  protected:
   void SetUp() override {
@@ -56,7 +63,7 @@ class CupsPrintTest : public MachineTest {
         {"zdead", "socket://127.0.0.1:" + std::to_string(DeadPort()), true, false},
     })) << server.Error();
     cups.SetCompletionTimeoutMs(10000);
-    Plat().printer = &cups;
+    UsePrinter(&cups);
   }
 
   std::string LocalOutput() { return ReadFileBytes(server.FileOutput("out-local").string()); }
@@ -80,8 +87,9 @@ class CupsPrintTest : public MachineTest {
   CupsPrinter cups;
 };
 
-TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProcessPrinter) {
-  Plat().printer = nullptr;  // what the program has: the process-wide CUPS printer
+TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProgramsPrinter) {
+  CupsPrinter programs;  // what the program installs: a CUPS printer as it comes
+  UsePrinter(&programs);
   SelectPrinter();
   EXPECT_STREQ(PrinterName.data(), "PRN");
   Steady::time_point pressed;
@@ -180,7 +188,7 @@ TEST_F(MachineTest, AServerWithoutJobHistoryStillReportsThePrintoutDone) {
   ASSERT_TRUE(server.Start({{"local", "file:out-local", true, true}}, "PreserveJobHistory No\n")) << server.Error();
   CupsPrinter cups;
   cups.SetCompletionTimeoutMs(6000);
-  Plat().printer = &cups;
+  UsePrinter(&cups);
   SelectPrinter();
   WriteFileBytes("R.TXT", "line one\r\nline two\r\n");
   FileHandle h = kNoFile;
@@ -191,7 +199,7 @@ TEST_F(MachineTest, AServerWithoutJobHistoryStillReportsThePrintoutDone) {
   FileClose(h);
   EXPECT_LT(ms, 5000);
   EXPECT_EQ(ReadFileBytes(server.FileOutput("out-local").string()), "line one\r\nline two\r\n\x0C");
-  Plat().printer = &machine.printer;
+  UsePrinter(&machine.printer);
 }
 
 }  // namespace
