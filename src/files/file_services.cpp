@@ -51,6 +51,41 @@ bool Fails(long count, long failAt) {
   return g_faults.sticky ? count >= failAt : count == failAt;
 }
 
+// What becomes of one write of the seam.
+struct WriteFate {
+  bool refused;  // the call does nothing and fails (a failure, or after a crash)
+  bool half;     // a byte write moves only half of its bytes, then fails
+};
+
+WriteFate NextWrite() {
+  if (g_faults.crashed) return {true, false};
+  long n = ++g_faults.writes;
+  if (g_faults.crashAfterWrite > 0 && n == g_faults.crashAfterWrite) {
+    g_faults.crashed = true;  // this call still happens; nothing after it
+    return {false, g_faults.shortTransfer};
+  }
+  if (Fails(n, g_faults.failWriteAt)) return {!g_faults.shortTransfer, g_faults.shortTransfer};
+  return {false, false};
+}
+
+// Writes the bytes the fate allows; true when all count bytes were written.
+bool WriteBytes(FileHandle handle, uint32_t count, const void* buffer, WriteFate fate) {
+  if (fate.refused) return false;
+  uint32_t want = fate.half ? count / 2 : count;
+  const auto* p = static_cast<const char*>(buffer);
+  uint32_t done = 0;
+  while (done < want) {
+    ssize_t w = ::write(handle, p + done, want - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += static_cast<uint32_t>(w);
+  }
+  return !fate.half && done == count;
+}
+
+// For the calls that are not byte transfers: whether the call is carried out.
+bool CarriedOut(WriteFate fate) { return !fate.refused && !(fate.half && !g_faults.crashed); }
+
 // Opens the path with the flags, without blocking on a FIFO or a device,
 // and keeps it only when it is a regular file; then reads and writes block
 // as usual.  -1 when refused.
@@ -69,7 +104,7 @@ int OpenRegular(const std::string& path, int flags, struct stat& st) {
 }
 
 bool OpenExisting(FileHandle& handle, std::string_view name, int flags) {
-  if (!BareName(name)) return false;
+  if (!BareName(name) || g_faults.crashed) return false;
   struct stat st;
   int fd = OpenRegular(Resolve(name), flags, st);
   if (fd < 0) return false;
@@ -90,7 +125,7 @@ bool IsKnownFileOtherThan(std::string_view name, const struct stat& self) {
 }
 
 bool Create(FileHandle& handle, std::string_view name, bool output) {
-  if (!BareName(name)) return false;
+  if (!BareName(name) || g_faults.crashed) return false;
   struct stat st;
   // Not cut on opening: the checks come first, and a refused file keeps its bytes.
   int fd = OpenRegular(Resolve(name), O_RDWR | O_CREAT, st);
@@ -122,6 +157,7 @@ bool IsAnotherNameOfAKnownFile(std::string_view name) {
 
 uint32_t FileReadSome(FileHandle handle, uint32_t count, void* buffer) {
   long n = ++g_faults.reads;
+  if (g_faults.crashed) return 0;
   if (Fails(n, g_faults.failReadAt)) {
     if (!g_faults.shortTransfer || count < 2) return 0;
     count /= 2;
@@ -142,27 +178,76 @@ bool FileRead(FileHandle handle, uint16_t count, void* buffer) {
 }
 
 bool FileWrite(FileHandle handle, uint16_t count, const void* buffer) {
-  long n = ++g_faults.writes;
-  bool fail = Fails(n, g_faults.failWriteAt);
+  WriteFate fate = NextWrite();
   if (count == 0) {
-    if (fail) return false;
+    if (!CarriedOut(fate)) return false;
     off_t pos = ::lseek(handle, 0, SEEK_CUR);
     return pos >= 0 && ::ftruncate(handle, pos) == 0;
   }
-  uint32_t want = count;
-  if (fail) {
-    if (!g_faults.shortTransfer || count < 2) return false;
-    want = count / 2;
-  }
-  const auto* p = static_cast<const char*>(buffer);
-  uint32_t done = 0;
-  while (done < want) {
-    ssize_t w = ::write(handle, p + done, want - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
-    done += static_cast<uint32_t>(w);
-  }
-  return !fail && done == count;
+  return WriteBytes(handle, count, buffer, fate);
+}
+
+bool FileWriteBlock(FileHandle handle, uint32_t count, const void* buffer) {
+  WriteFate fate = NextWrite();
+  if (count == 0) return CarriedOut(fate);
+  return WriteBytes(handle, count, buffer, fate);
+}
+
+bool FileTruncate(FileHandle handle, uint64_t size) {
+  WriteFate fate = NextWrite();
+  if (!CarriedOut(fate)) return false;
+  int r;
+  do {
+    r = ::ftruncate(handle, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool FileSync(FileHandle handle) {
+  WriteFate fate = NextWrite();
+  if (!CarriedOut(fate)) return false;
+  int r;
+  do {
+    r = ::fsync(handle);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool FileSyncDirectory() {
+  WriteFate fate = NextWrite();
+  if (!CarriedOut(fate)) return false;
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int r;
+  do {
+    r = ::fsync(fd);
+  } while (r != 0 && errno == EINTR);
+  ::close(fd);
+  return r == 0;
+}
+
+bool FileCreateNew(FileHandle& handle, std::string_view name) {
+  if (!BareName(name)) return false;
+  std::string path = Resolve(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return false;  // (any letter case: Resolve found it)
+  if (!CarriedOut(NextWrite())) return false;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  handle = fd;
+  return true;
+}
+
+bool FileDelete(std::string_view name) {
+  if (!BareName(name)) return false;
+  std::string path = Resolve(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT && !g_faults.crashed;
+  if (!CarriedOut(NextWrite())) return false;
+  return ::unlink(path.c_str()) == 0;
 }
 
 void FileSeek(FileHandle handle, uint64_t position) { ::lseek(handle, static_cast<off_t>(position), SEEK_SET); }

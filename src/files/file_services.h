@@ -49,6 +49,27 @@ void FileClose(FileHandle& handle);
 // For the buffered sequential readers.
 uint32_t FileReadSome(FileHandle handle, uint32_t count, void* buffer);
 
+// --- for the changes that must survive a failure or a crash ---
+// Each of these counts as one write of the test seam below.
+//
+// Writes count bytes (any number) at the current position; true only when
+// all were written.  The position moves by the bytes written.
+bool FileWriteBlock(FileHandle handle, uint32_t count, const void* buffer);
+// Sets the file's length to size bytes (cut or extended with zeros); the
+// position is not moved.
+bool FileTruncate(FileHandle handle, uint64_t size);
+// Makes the file's data and length durable (they survive a power loss).
+bool FileSync(FileHandle handle);
+// Makes the names created or removed in the current directory durable.
+bool FileSyncDirectory();
+// Creates a new empty file for reading and writing; false when a file (or a
+// link, or anything else) of that name exists already, whatever the case of
+// its name.  The handle is stored only on success.
+bool FileCreateNew(FileHandle& handle, std::string_view name);
+// Removes the file of that name (any letter case).  True when no such file
+// is left: removed now or there was none.
+bool FileDelete(std::string_view name);
+
 // Free bytes on the file system of the current directory.
 uint64_t FreeSpace();
 
@@ -56,15 +77,28 @@ uint64_t FreeSpace();
 bool FileExists(std::string_view name);
 
 // --- the test seam ---
+// Reads are the calls of FileRead and FileReadSome.  Writes are the calls
+// that change what is on disk or make it durable: FileWrite (a zero-length
+// write, a cut, included), FileWriteBlock, FileTruncate, FileSync,
+// FileSyncDirectory, FileCreateNew and FileDelete.  (FileCreate is not
+// counted: what it does is seen through the writes that follow it.)
 struct FileFaultPlan {
   // 1-based number of the read / write call (counted from the last reset)
-  // that fails; 0 means none.  Zero-length writes (cuts) count as writes.
+  // that fails; 0 means none.
   long failReadAt = 0;
   long failWriteAt = 0;
   // The failing call transfers half of its bytes instead of none.
   bool shortTransfer = false;
   // Every call from the failing one on fails (a full disk), not only that one.
   bool sticky = false;
+  // A crash: the N-th write is carried out (with shortTransfer, only half of
+  // its bytes reach the file: a torn write), and from then on every read,
+  // write, open, create, truncate, delete and sync fails, as if the process
+  // had died there.  What was written stays, as in a page cache that
+  // outlives the process.  ResetFileFaults() is the fresh start.
+  long crashAfterWrite = 0;
+  // Set when the crash has happened.
+  bool crashed = false;
   // Calls made since the last reset.
   long reads = 0;
   long writes = 0;
