@@ -206,6 +206,7 @@ bool FileTruncate(FileHandle handle, uint64_t size) {
 bool FileSync(FileHandle handle) {
   WriteFate fate = NextWrite();
   if (!CarriedOut(fate)) return false;
+  if (g_faults.syncsFree) return true;
   int r;
   do {
     r = ::fsync(handle);
@@ -216,6 +217,7 @@ bool FileSync(FileHandle handle) {
 bool FileSyncDirectory() {
   WriteFate fate = NextWrite();
   if (!CarriedOut(fate)) return false;
+  if (g_faults.syncsFree) return true;
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int r;

@@ -99,6 +99,9 @@ struct FileFaultPlan {
   long crashAfterWrite = 0;
   // Set when the crash has happened.
   bool crashed = false;
+  // Syncs are counted, and fail or crash as planned, but do not wait for the
+  // disk: for sweeps, whose crashes keep the page cache anyway.
+  bool syncsFree = false;
   // Calls made since the last reset.
   long reads = 0;
   long writes = 0;

@@ -1,0 +1,112 @@
+#include "support/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "files/file_services.h"
+
+namespace debitor::test {
+
+const char* SweepFaultName(SweepFault fault) {
+  switch (fault) {
+    case SweepFault::FailRead: return "fail read";
+    case SweepFault::FailWrite: return "fail write";
+    case SweepFault::TornWrite: return "torn write";
+    case SweepFault::FullDisk: return "full disk";
+    case SweepFault::Crash: return "crash";
+    case SweepFault::TornCrash: return "torn crash";
+  }
+  return "?";
+}
+
+std::string SweepRun::Name() const { return std::string(SweepFaultName(fault)) + " " + std::to_string(n); }
+
+int OpenDescriptorCount() {
+  int count = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::end(it);
+       it.increment(ec))
+    ++count;
+  return count;
+}
+
+namespace {
+
+void Plant(SweepFault fault, long n) {
+  FileFaultPlan& plan = FileFaults();
+  plan.syncsFree = true;
+  switch (fault) {
+    case SweepFault::FailRead: plan.failReadAt = n; break;
+    case SweepFault::FailWrite: plan.failWriteAt = n; break;
+    case SweepFault::TornWrite:
+      plan.failWriteAt = n;
+      plan.shortTransfer = true;
+      break;
+    case SweepFault::FullDisk:
+      plan.failWriteAt = n;
+      plan.sticky = true;
+      break;
+    case SweepFault::Crash: plan.crashAfterWrite = n; break;
+    case SweepFault::TornCrash:
+      plan.crashAfterWrite = n;
+      plan.shortTransfer = true;
+      break;
+  }
+}
+
+bool Reached(SweepFault fault, long n) {
+  const FileFaultPlan& plan = FileFaults();
+  if (fault == SweepFault::FailRead) return plan.reads >= n;
+  if (fault == SweepFault::Crash || fault == SweepFault::TornCrash) return plan.crashed;
+  return plan.writes >= n;
+}
+
+}  // namespace
+
+SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool()>& operation,
+                  const std::function<void(const SweepRun&)>& check, const SweepOptions& options) {
+  SweepCounts counts;
+  const std::pair<SweepFault, bool> kinds[] = {
+      {SweepFault::FailRead, options.failReads},   {SweepFault::FailWrite, options.failWrites},
+      {SweepFault::TornWrite, options.tornWrites}, {SweepFault::FullDisk, options.fullDisk},
+      {SweepFault::Crash, options.crashes},        {SweepFault::TornCrash, options.tornCrashes},
+  };
+  for (auto [fault, wanted] : kinds) {
+    if (!wanted) continue;
+    for (long n = 1;; ++n) {
+      if (n > options.limit) {
+        ADD_FAILURE() << SweepFaultName(fault) << ": the operation still reaches fault " << n;
+        break;
+      }
+      SweepRun run;
+      run.fault = fault;
+      run.n = n;
+      SCOPED_TRACE(run.Name());
+      ResetFileFaults();
+      prepare();
+      const int descriptors = OpenDescriptorCount();
+      ResetFileFaults();
+      Plant(fault, n);
+      run.succeeded = operation();
+      run.reached = Reached(fault, n);
+      const long reads = FileFaults().reads, writes = FileFaults().writes;
+      ResetFileFaults();  // the fresh start
+      if (options.checkDescriptors) {
+        EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a file was left open";
+      }
+      ++counts.runs;
+      if (run.reached) ++counts.faulted;
+      check(run);
+      if (!run.reached) {
+        counts.reads = reads;
+        counts.writes = writes;
+        break;
+      }
+      if (::testing::Test::HasFatalFailure()) return counts;
+    }
+  }
+  return counts;
+}
+
+}  // namespace debitor::test

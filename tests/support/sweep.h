@@ -1,0 +1,71 @@
+// The failure-and-crash sweep: runs one operation again and again, each time
+// with one fault planted in the file services (files/file_services.h), for
+// every N until the operation completes without reaching its N-th read or
+// write; after each run it makes a fresh start (the faults cleared, as after
+// a restart of the program) and lets the caller check that the data is whole.
+//
+//   fail read N     the N-th read fails (nothing read)
+//   fail write N    the N-th write fails (nothing written), later ones work
+//   torn write N    the N-th write puts half its bytes and fails
+//   full disk N     every write from the N-th on fails
+//   crash N         the N-th write is done, then all I/O stops as at a crash
+//   torn crash N    the N-th write puts half its bytes, then the crash
+//
+// A write is every call that changes the disk (see FileFaultPlan).  The run
+// whose operation did not reach N is the clean run that ends each kind.
+//
+// Use:
+//   SweepCounts c = Sweep(
+//       [&] { /* write the starting files */ },
+//       [&] { /* the operation: open, change, close; */ return succeeded; },
+//       [&](const SweepRun& run) { /* reopen as at a start; EXPECT the invariant */ });
+// The operation must close every file it opened before it returns (after a
+// crash its closes still work); the sweep checks that no descriptor is left.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace debitor::test {
+
+enum class SweepFault { FailRead, FailWrite, TornWrite, FullDisk, Crash, TornCrash };
+
+const char* SweepFaultName(SweepFault fault);
+
+struct SweepRun {
+  SweepFault fault = SweepFault::FailRead;
+  long n = 0;              // the read or write at which the fault was planted
+  bool reached = false;    // the operation got that far: the fault happened
+  bool succeeded = false;  // what the operation answered
+  bool crashed() const { return reached && (fault == SweepFault::Crash || fault == SweepFault::TornCrash); }
+  std::string Name() const;  // "crash 12" and the like, for messages
+};
+
+struct SweepOptions {
+  // The kinds of fault swept (all by default).
+  bool failReads = true;
+  bool failWrites = true;
+  bool tornWrites = true;
+  bool fullDisk = true;
+  bool crashes = true;
+  bool tornCrashes = true;
+  // Fails the test when an operation still reaches N at this point.
+  long limit = 20000;
+  // Checks after every run that the operation left no descriptor open.
+  bool checkDescriptors = true;
+};
+
+struct SweepCounts {
+  long runs = 0;     // every run, the clean ones included
+  long faulted = 0;  // runs in which the fault happened
+  long reads = 0;    // reads and writes of the clean run
+  long writes = 0;
+};
+
+SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool()>& operation,
+                  const std::function<void(const SweepRun&)>& check, const SweepOptions& options = {});
+
+// The number of descriptors this process holds open.
+int OpenDescriptorCount();
+
+}  // namespace debitor::test
