@@ -15,6 +15,7 @@ enum class FileRole : uint8_t {
   Journal,     // a book of records, rewritten in place by its own storage
   Dictionary,  // a book of names
   Work,        // a work, index or output file, emptied or rewritten whole
+  SafetyCopy,  // the safety copy of a book while it changes (files/safe_rewrite.h)
 };
 
 struct KnownFile {
@@ -29,6 +30,9 @@ inline constexpr KnownFile kKnownFiles[] = {
     {"MASX.DAT", FileRole::Work},          {"COORD.DAT", FileRole::Work},
     {"ALL_SELL.TXT", FileRole::Work},      {"SELL_REP.TXT", FileRole::Work},
     {"REPORT.TXT", FileRole::Work},        {"SELLSMEN.HLP", FileRole::Work},
+    {"SELL1.BAS.undo", FileRole::SafetyCopy},    {"SELL2.BAS.undo", FileRole::SafetyCopy},
+    {"salesmen.dic.undo", FileRole::SafetyCopy}, {"towar.dic.undo", FileRole::SafetyCopy},
+    {"form_opl.dic.undo", FileRole::SafetyCopy},
 };
 
 }  // namespace debitor

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/known_files.h"
 #include "support/machine.h"
 #include "support/sweep.h"
 
@@ -294,6 +295,26 @@ TEST_F(SafeRewriteTest, SafetyCopyNames) {
   EXPECT_FALSE(IsSafetyCopyName(".undo"));
   EXPECT_FALSE(IsSafetyCopyName("SELL1.BAS"));
   EXPECT_FALSE(IsSafetyCopyName("undo"));
+}
+
+// Every book's safety copy is a known file, so that no output file can be
+// another name of it.
+TEST_F(SafeRewriteTest, SafetyCopiesAreKnownFiles) {
+  int books = 0;
+  for (const KnownFile& book : kKnownFiles) {
+    if (book.Role != FileRole::Journal && book.Role != FileRole::Dictionary) continue;
+    ++books;
+    const std::string copy = SafetyCopyName(book.Name);
+    bool listed = false;
+    for (const KnownFile& known : kKnownFiles) listed |= known.Name == copy && known.Role == FileRole::SafetyCopy;
+    EXPECT_TRUE(listed) << copy;
+  }
+  EXPECT_EQ(books, 5);
+  WriteFileBytes("SELL1.BAS.undo", "saved part");
+  std::filesystem::create_hard_link("SELL1.BAS.undo", "REPORT.TXT");
+  FileHandle h = kNoFile;
+  EXPECT_FALSE(FileCreateOutput(h, "REPORT.TXT"));
+  EXPECT_EQ(ReadFileBytes("SELL1.BAS.undo"), "saved part");
 }
 
 }  // namespace
