@@ -8,6 +8,7 @@
 #include "common/cp866.h"
 #include "console/screen.h"
 #include "console/sound.h"
+#include "platform/thread_signals.h"
 
 namespace debitor {
 
@@ -35,6 +36,9 @@ thread_local bool t_onTickThread = false;
 
 void TickLoop() {
   t_onTickThread = true;
+  // A fault on this thread still finds a stack for the handler that puts the
+  // terminal back.
+  AlternateSignalStack altStack;
   TickThread& t = Tick();
   std::unique_lock<std::mutex> guard(t.lock);
   while (!t.stop) {
@@ -70,6 +74,8 @@ void InstallTimerHook(std::chrono::nanoseconds period) {
     t.stop = false;
     t.period = period;
   }
+  // The process's signals are the main thread's: the tick starts with them blocked.
+  HelperThreadStart start;
   t.thread = std::thread(TickLoop);
 }
 

@@ -62,6 +62,7 @@ TEST(AllCustomersE2E, MenuItemFourMakesTheReportAndShowsIt) {
   s.Send(vt::kEnter);
 
   ASSERT_TRUE(s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям")) << s.Row(8);
+  ASSERT_TRUE(s.WaitForText(16, 22, " Сформировать ")) << s.Row(16);
   EXPECT_EQ(s.Text(11, 26, 8), "Даты от:");
   EXPECT_EQ(s.Text(13, 26, 3), "до:");
   EXPECT_EQ(s.Text(16, 22, 14), " Сформировать ");
@@ -73,16 +74,16 @@ TEST(AllCustomersE2E, MenuItemFourMakesTheReportAndShowsIt) {
 
   ASSERT_TRUE(s.WaitForText(0, 0, "ALL_SELL.TXT")) << s.Row(0);
   ASSERT_TRUE(s.WaitFor([&] { return ScreenHas(s, "Полный отчет по покупателям"); })) << s.Row(1);
-  EXPECT_TRUE(ScreenHas(s, "Покупатель: Иванов"));
-  EXPECT_TRUE(ScreenHas(s, "Покупатель: Петров"));
-  EXPECT_TRUE(ScreenHas(s, "Даты от 01.06.1998 до 30.06.1998"));
+  EXPECT_TRUE(s.WaitFor([&] { return ScreenHas(s, "Покупатель: Иванов"); }));
+  EXPECT_TRUE(s.WaitFor([&] { return ScreenHas(s, "Покупатель: Петров"); }));
+  EXPECT_TRUE(s.WaitFor([&] { return ScreenHas(s, "Даты от 01.06.1998 до 30.06.1998"); }));
   EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "ALL_SELL.TXT"), 80u * (2 + 16 + 12));
   EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "MAS.DAT"), 0u);
 
   s.Send(vt::kEsc);
   ASSERT_TRUE(s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям")) << s.Row(8);
   ASSERT_TRUE(s.WaitForText(11, 42, "01.06.98")) << s.Row(11);
-  EXPECT_EQ(s.Text(13, 42, 8), "30.06.98");
+  EXPECT_TRUE(s.WaitForText(13, 42, "30.06.98")) << s.Row(13);
   s.Send(vt::kEsc);
   s.Send(vt::kEsc);
   ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 15) == 0x4F; })) << s.Row(15);

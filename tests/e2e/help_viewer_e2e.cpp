@@ -42,6 +42,8 @@ TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
 
   ASSERT_TRUE(s.WaitForText(0, 0, "SELLSMEN.HLP")) << s.Row(0);
   ASSERT_TRUE(s.WaitForText(1, 8, "1. Описание работы в программе")) << s.Row(1);
+  // The frame may reach the terminal in pieces: wait for its last row too.
+  ASSERT_TRUE(s.WaitForText(24, 60, "░     Печать    ░")) << s.Row(24);
   EXPECT_EQ(s.PcAttr(0, 0), 0x7F);
   EXPECT_EQ(s.PcAttr(8, 1), 0x2F);  // the highlighted first line
   EXPECT_EQ(s.Text(3, 4, 20), "Данная программа пре");

@@ -1,7 +1,10 @@
 // The progress window: what each redraw shows, when the tick redraws, the chirp.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "console/progress.h"
@@ -157,6 +160,59 @@ TEST_F(Progress, TheRealTickCountsAndRedrawsOnlyWhileOn) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(TickCount, removed);
   ProgressEnabled = 0;
+}
+
+// What the tick's thread is like, seen from the speaker it chirps on: the
+// process's signals are blocked there (they are the main thread's, which owns
+// the terminal), its own faults are not, and it has an alternate signal stack
+// for the handler that restores the terminal after a stack overflow.
+TEST_F(Progress, TheTickThreadLeavesSignalsToTheMainThreadAndHasItsOwnSignalStack) {
+  struct ThreadLook : Speaker {
+    std::mutex lock;
+    bool looked = false;
+    sigset_t mask{};
+    stack_t altStack{};
+    std::thread::id thread;
+    void Tone(uint16_t, ToneUse) override {
+      std::lock_guard<std::mutex> guard(lock);
+      if (looked) return;
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      sigaltstack(nullptr, &altStack);
+      thread = std::this_thread::get_id();
+      looked = true;
+    }
+    void Silence() override {}
+    void Beep() override {}
+  } look;
+  Platform saved = Plat();
+  Platform withLook = saved;
+  withLook.speaker = &look;
+  SetPlatform(withLook);
+
+  InstallTimerHook(std::chrono::milliseconds(1));
+  SetProgressEnabled(1);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto looked = [&] {
+    std::lock_guard<std::mutex> guard(look.lock);
+    return look.looked;
+  };
+  while (!looked() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  SetProgressEnabled(0);
+  RemoveTimerHook();
+  SetPlatform(saved);
+
+  ASSERT_TRUE(looked()) << "the tick never chirped";
+  EXPECT_NE(look.thread, std::this_thread::get_id());
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT, SIGUSR1, SIGALRM})
+    EXPECT_EQ(sigismember(&look.mask, sig), 1) << "signal " << sig << " may land on the tick's thread";
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    EXPECT_EQ(sigismember(&look.mask, sig), 0) << "fault signal " << sig << " blocked on the tick's thread";
+  EXPECT_EQ(look.altStack.ss_flags & SS_DISABLE, 0) << "the tick's thread has no alternate signal stack";
+  EXPECT_GE(look.altStack.ss_size, static_cast<size_t>(MINSIGSTKSZ));
+  // This thread's mask is as it was.
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGTERM), 0);
 }
 
 }  // namespace
