@@ -1,9 +1,9 @@
 #include "common/convert.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace debitor {
 
@@ -15,6 +15,33 @@ uint16_t AmountStatus = 0;
 namespace {
 
 bool Digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// For a well-formed decimal text whose value does not fit a double: whether
+// it is too large (rather than too small), from the position of its first
+// significant digit and its exponent.
+bool TooLarge(const uint8_t* t, size_t n) {
+  size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  long magnitude = 0;  // the power of ten of the first significant digit, + 1
+  bool seen = false, point = false;
+  for (; i < n && t[i] != 'e' && t[i] != 'E'; ++i) {
+    if (t[i] == '.') {
+      point = true;
+    } else if (!seen && t[i] == '0') {
+      if (point) --magnitude;
+    } else {
+      seen = true;
+      if (!point) ++magnitude;
+    }
+  }
+  long exponent = 0;
+  if (i < n) {
+    bool negative = t[i + 1] == '-';
+    for (size_t e = i + 1; e < n; ++e)
+      if (Digit(t[e]) && exponent < 100000) exponent = exponent * 10 + (t[e] - '0');
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent > 0;
+}
 
 }  // namespace
 
@@ -95,25 +122,42 @@ double ParseAmount(const void* text, uint8_t width) {
     i = e;
   }
   if (i != n) return fail(i);
-  char buffer[256];
-  std::memcpy(buffer, t, n);
-  buffer[n] = 0;
-  double value = std::strtod(buffer, nullptr);
-  // A text whose number does not fit a double (1e999) is no amount either:
-  // it would turn every sum it joins into infinity.
-  if (!std::isfinite(value)) return fail(0);
+  // The conversion itself is locale-free: the point is a full stop whatever
+  // LC_NUMERIC says.
+  const char* first = reinterpret_cast<const char*>(t);
+  const char* last = first + n;
+  if (*first == '+') ++first;
+  double value = 0;
+  std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small for a double counts as 0; too big (1e999) is no amount: it
+    // would turn every sum it joins into infinity.
+    if (!TooLarge(t, n)) {
+      AmountStatus = 0;
+      return t[0] == '-' ? -0.0 : 0.0;
+    }
+    return fail(0);
+  }
+  if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return fail(0);
   AmountStatus = 0;
   return value;
 }
 
 std::string FormatAmount(double value, int width, int decimals) {
-  char buffer[512];
-  int len = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  if (len < 0) return std::string();
-  std::string text(buffer, static_cast<size_t>(len < static_cast<int>(sizeof buffer) ? len : sizeof buffer - 1));
+  size_t places = width > 0 ? static_cast<size_t>(width) : 0;
+  // A figure that does not fit its places, or no number at all, shows as
+  // stars over exactly its places.
+  const std::string stars(places, '*');
+  if (!std::isfinite(value)) return stars;
+  char buffer[400];
+  std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+  if (r.ec != std::errc()) return stars;
+  std::string text(buffer, r.ptr);
   // A value that rounds to zero prints without a minus sign.
   if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+  if (text.size() > places) return stars;
+  text.insert(0, places - text.size(), ' ');
   return text;
 }
 

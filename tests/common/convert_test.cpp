@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "common/convert.h"
@@ -41,28 +45,38 @@ TEST(ParseDate, YearsAndOrder) {
   EXPECT_FALSE(CompareDates(98, 6, 2, 98, 6, 1));
 }
 
-TEST(ParseAmount, ValuesAndStatus) {
+// The conversion tables, run under the C locale and again under a locale
+// whose decimal separator is a comma: no byte may change.
+void ExpectParseTable() {
   struct Case {
     std::string text;
     double value;
     uint16_t status;
   } cases[] = {
       {"125.50           ", 125.5, 0},
+      {"0.75             ", 0.75, 0},
+      {"100.25           ", 100.25, 0},
       {"                 ", 0, 1},
       {"12,50            ", 0, 3},
       {"-5.00            ", -5, 0},
+      {"+5.5             ", 5.5, 0},
       {".5               ", 0.5, 0},
       {"12.              ", 12, 0},
       {"abc              ", 0, 1},
       {"1e3              ", 1000, 0},
+      {"2.5E-1           ", 0.25, 0},
       {"1e               ", 0, 3},
       {"12345678901234.56", 12345678901234.56, 0},
       {std::string("7.25\0xxxxxxxxxxxx", 17), 7.25, 0},
       {"1.2 3            ", 1.2, 0},
       {"inf              ", 0, 1},
+      {"nan              ", 0, 1},
       {"0x10             ", 0, 2},
       {"1e999            ", 0, 1},
       {"-1e400           ", 0, 1},
+      {"0.00001e-400     ", 0, 0},  // too small for a double: 0
+      {"99999999999999999", 1e17, 0},
+      {"1e308            ", 1e308, 0},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(ParseAmount(c.text.data(), 17), c.value) << c.text;
@@ -70,14 +84,77 @@ TEST(ParseAmount, ValuesAndStatus) {
   }
 }
 
-TEST(FormatAmount, FixedPointRightAligned) {
-  EXPECT_EQ(FormatAmount(1234.5, 17, 2), std::string(10, ' ') + "1234.50");
-  EXPECT_EQ(FormatAmount(-5, 17, 2), std::string(12, ' ') + "-5.00");
-  EXPECT_EQ(FormatAmount(0, 17, 2), std::string(13, ' ') + "0.00");
-  EXPECT_EQ(FormatAmount(0.004, 17, 2), std::string(13, ' ') + "0.00");
-  EXPECT_EQ(FormatAmount(-0.001, 17, 2), std::string(13, ' ') + "0.00");
-  EXPECT_EQ(FormatAmount(1e17, 17, 2), "100000000000000000.00");  // not cut
-  EXPECT_EQ(FormatAmount(700, 17, 2).size(), 17u);
+void ExpectFormatTable() {
+  const std::string stars(17, '*');
+  struct Case {
+    double value;
+    std::string text;
+  } const cases[] = {
+      {1234.5, std::string(10, ' ') + "1234.50"},
+      {-5, std::string(12, ' ') + "-5.00"},
+      {0, std::string(13, ' ') + "0.00"},
+      {0.004, std::string(13, ' ') + "0.00"},
+      {-0.001, std::string(13, ' ') + "0.00"},
+      {125.5 + 0.75, std::string(11, ' ') + "126.25"},
+      {100.25, std::string(11, ' ') + "100.25"},
+      {0.125, std::string(13, ' ') + "0.12"},  // exactly half-way: to even
+      {0.375, std::string(13, ' ') + "0.38"},
+      {99999999999999.0, "99999999999999.00"},  // 17 places: it fits
+      {-9999999999999.99, "-9999999999999.99"},
+      // A figure that needs more than its 17 places, or no number at all.
+      {-99999999999999.0, stars},
+      {1e17, stars},
+      {1e300, stars},
+      {1e308 + 1e308, stars},
+      {-(1e308 + 1e308), stars},
+      {std::nan(""), stars},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatAmount(c.value, 17, 2), c.text) << c.value;
+  EXPECT_EQ(FormatAmount(12.5, 4, 2), "****");
+  EXPECT_EQ(FormatAmount(12.5, 5, 2), "12.50");
+  EXPECT_EQ(FormatAmount(2.5, 3, 0), "  2");
+}
+
+TEST(ParseAmount, ValuesAndStatus) { ExpectParseTable(); }
+
+TEST(FormatAmount, FixedPointRightAlignedOrStarsWhenItDoesNotFit) { ExpectFormatTable(); }
+
+// A Russian locale, built into a folder of the test's own: its decimal
+// separator is a comma, as on the operators' machines.
+class CommaLocale : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/debitor-locale-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    folder_ = pattern;
+    std::string command = "localedef -i ru_RU -f UTF-8 " + folder_ + "/ru_RU.UTF-8 >/dev/null 2>&1";
+    built_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  void SetUp() override {
+    if (!built_) GTEST_SKIP() << "localedef could not build ru_RU.UTF-8 (is the locales package installed?)";
+    setenv("LOCPATH", folder_.c_str(), 1);
+    if (!setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "the built ru_RU.UTF-8 locale does not load";
+    ASSERT_STREQ(localeconv()->decimal_point, ",");
+  }
+  void TearDown() override {
+    setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+  }
+
+  static inline std::string folder_;
+  static inline bool built_ = false;
+};
+
+TEST_F(CommaLocale, TheConversionTablesGiveTheSameBytes) {
+  ExpectParseTable();
+  ExpectFormatTable();
+  // The date conversions too.
+  ASSERT_TRUE(ValidDate("31.12.99"));
+  EXPECT_EQ(DateYear, 99);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "vterm_harness.h"
 
@@ -92,6 +95,84 @@ TEST(AllCustomersE2E, MenuItemFourMakesTheReportAndShowsIt) {
   ASSERT_TRUE(s.WaitExit(status));
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+constexpr int kCeiling = 30000;  // ms; every wait ends as soon as its condition holds
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Runs the program with that environment on the data files, makes the
+// all-customers report for every date through menu item 4 and gives
+// ALL_SELL.TXT.
+std::string ReportUnder(const std::vector<std::pair<std::string, std::string>>& env) {
+  VtermSession s;
+  for (const auto& [name, value] : env) s.SetEnv(name, value);
+  Write(s.Dir() + "/salesmen.dic", Field("Иванов", 15) + Field("Петров", 15));
+  Write(s.Dir() + "/SELL1.BAS", Record("01.05.98", "Иванов", "125.50") + Record("15.06.98", "Иванов", "0.75") +
+                                    Record("16.06.98", "Петров", "1e3") + Record("17.06.98", "Петров", "1234.5"));
+  Write(s.Dir() + "/SELL2.BAS", Record("20.06.98", "Иванов", "100.25") + Record("21.06.98", "Петров", "-7.125"));
+  if (!s.Start()) return "(not started)";
+  if (!s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; }, kCeiling)) return "(no menu)";
+  for (int i = 0; i < 3; ++i) s.Send(vt::kDown);
+  if (!s.WaitFor([&] { return s.PcAttr(19, 15) == 0x4F; }, kCeiling)) return "(no item 4)";
+  s.Send(vt::kEnter);
+  if (!s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям", kCeiling)) return "(no dialog)";
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);
+  if (!s.WaitForText(0, 0, "ALL_SELL.TXT", kCeiling)) return "(no viewer)";
+  std::string report = ReadAll(s.Dir() + "/ALL_SELL.TXT");
+  s.Send(vt::kEsc);
+  if (!s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям", kCeiling)) return "(no dialog after)";
+  s.Send(vt::kEsc);  // leaves the field
+  s.Send(vt::kEsc);  // leaves the dialog
+  if (!s.WaitFor([&] { return s.PcAttr(19, 15) == 0x4F; }, kCeiling)) return "(no menu after)";
+  s.Send(vt::kEsc);
+  int status = 0;
+  if (!s.WaitExit(status, kCeiling) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(no clean exit)";
+  return report;
+}
+
+// Operators run a Russian locale, whose decimal separator is a comma: the
+// report must be the same file as under the C locale.
+TEST(AllCustomersE2E, TheReportIsTheSameFileUnderARussianLocale) {
+  char pattern[] = "/tmp/debitor-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string command = "localedef -i ru_RU -f UTF-8 " + folder + "/ru_RU.UTF-8 >/dev/null 2>&1";
+  bool built = std::system(command.c_str()) == 0;
+  // The locale must really load and use a comma, or the run proves nothing.
+  bool comma = false;
+  if (built) {
+    setenv("LOCPATH", folder.c_str(), 1);
+    if (setlocale(LC_ALL, "ru_RU.UTF-8")) comma = std::string(localeconv()->decimal_point) == ",";
+    setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
+  }
+  if (!built || !comma) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "localedef could not build a ru_RU.UTF-8 locale with a decimal comma";
+  }
+
+  const std::string plain = ReportUnder({{"LANG", "C.UTF-8"}});
+  const std::string russian = ReportUnder({{"LANG", "ru_RU.UTF-8"}, {"LOCPATH", folder}});
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(plain.size(), 80u * (2 + 16 + 12)) << plain;
+  size_t line = 0;
+  while ((line + 1) * 80 <= plain.size() && plain.compare(line * 80, 80, russian, line * 80, 80) == 0) ++line;
+  EXPECT_TRUE(russian == plain) << "first difference in line " << line + 1 << ": the Russian run wrote\n"
+                                << russian.substr(line * 80, 80);
+  // The figures are those of the amounts as written: Иванов bought 125.50
+  // and 0.75 and paid 100.25, Петров bought 1e3 and 1234.5.
+  EXPECT_NE(plain.find("           126.25"), std::string::npos);
+  EXPECT_NE(plain.find("           100.25"), std::string::npos);
+  EXPECT_NE(plain.find("            26.00"), std::string::npos);
+  EXPECT_NE(plain.find("          2234.50"), std::string::npos);
 }
 
 }  // namespace

@@ -631,5 +631,37 @@ TEST_F(AllCustomersReport, AWorkOrReportFileThatIsNotAFileOfItsOwnStopsTheReport
   EXPECT_EQ(ReadFileBytes("elsewhere/all.txt").size(), 80u * 22);
 }
 
+// Amounts that parse but are huge: a figure longer than its 17 places, and a
+// sum that is no longer finite, print as 17 stars inside their cell; the
+// rules of the table stay where they are.
+TEST_F(AllCustomersReport, FiguresThatDoNotFitPrintAsStarsWithinTheirCell) {
+  WriteDictionary({"Иванов", "Петров"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.06.98", "Иванов", "1e308"), Record("02.06.98", "Иванов", "1e308"),
+                                       Record("03.06.98", "Петров", "99999999999999999"),
+                                       Record("04.06.98", "Петров", "1e300")}));
+  WriteFileBytes("SELL2.BAS", Records({Record("05.06.98", "Петров", "12.50")}));
+  SetPeriod("01.06.98", "30.06.98");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  const std::string stars(17, '*');
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 16u + 12u);
+  for (size_t block : {2u, 10u}) {
+    SCOPED_TRACE(block);
+    for (size_t row : {block + 5, block + 6})
+      for (int col : {0, 19, 38, 57, 77}) EXPECT_EQ(lines[row][static_cast<size_t>(col)], '\xB3') << row << ":" << col;
+    EXPECT_EQ(lines[block + 5].substr(20, 17), stars);                      // the debit
+    EXPECT_EQ(lines[block + 6].substr(58, 17), stars);                      // the closing balance
+    EXPECT_EQ(lines[block + 6].substr(1, 17), std::string(13, ' ') + "0.00");  // the opening fits
+  }
+  EXPECT_EQ(lines[15].substr(39, 17), std::string(12, ' ') + "12.50");
+  // The totals: the turnover and the closing debit are not finite.
+  EXPECT_EQ(lines[18 + 6].substr(42, 17), stars);
+  EXPECT_EQ(lines[18 + 7].substr(42, 17), std::string(12, ' ') + "12.50");
+  EXPECT_EQ(lines[18 + 9].substr(42, 17), stars);
+  for (size_t row = 18 + 2; row <= 18 + 10; ++row) EXPECT_EQ(lines[row][77], '\xB3') << row;
+}
+
 }  // namespace
 }  // namespace debitor::test
