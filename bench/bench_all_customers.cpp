@@ -1,15 +1,20 @@
 // Times the all-customers report on generated journals and reports the peak
 // resident memory.  Without arguments it runs the two reference sizes:
 //   100,000 records with 1,000 customers, 1,000,000 records with 5,000;
-// with arguments "RECORDS CUSTOMERS" that one size.
+// and the customers missing from the dictionary: 100,000 records over 1,000
+// customers and 30,000 more names, once with every name in the dictionary
+// and once with the 30,000 absent from it (the second may cost at most three
+// times the first).  With arguments "RECORDS CUSTOMERS [ABSENT [known|missing]]"
+// that one size.
 // Half the records are sales, half payments; dates rise through 1995..2004,
 // the period is 1998..2001; one record in a thousand names a customer that
-// is not in the dictionary.  The totals the report prints are checked
-// against sums kept by the generator (in cents).
+// is in no dictionary.  The totals the report prints are checked against
+// sums kept by the generator (in cents).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -56,6 +61,20 @@ std::string CustomerName(int i) {
   return Pad(Cp("Покупатель ") + digits, 15);
 }
 
+// The names beyond the reference customers.
+std::string OtherName(int i) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%06d", i);
+  return Pad(Cp("Клиент ") + digits, 15);
+}
+
+struct Size {
+  long records;
+  int customers;
+  int absent = 0;            // further names the records use
+  bool absentKnown = false;  // whether those are in the dictionary too
+};
+
 struct Expected {
   int64_t openingDebit = 0, openingCredit = 0, debit = 0, credit = 0, closingDebit = 0, closingCredit = 0;
 };
@@ -69,11 +88,16 @@ long HighWaterKiB() {
 }
 
 // Generates the files in the current directory, gives the expected totals.
-Expected Generate(long records, int customers) {
+Expected Generate(const Size& size) {
+  const long records = size.records;
+  const int customers = size.customers + size.absent;  // the names the records use
   {
     Out dict("salesmen.dic");
-    for (int i = 1; i <= customers; ++i) dict.Put(CustomerName(i));
+    for (int i = 1; i <= size.customers; ++i) dict.Put(CustomerName(i));
+    if (size.absentKnown)
+      for (int i = 1; i <= size.absent; ++i) dict.Put(OtherName(i));
   }
+  auto nameOf = [&](int i) { return i <= size.customers ? CustomerName(i) : OtherName(i - size.customers); };
   std::vector<int64_t> opening(static_cast<size_t>(customers) + 10), debit(opening.size()), credit(opening.size());
   std::mt19937 random(12345);
   Expected e;
@@ -96,7 +120,7 @@ Expected Generate(long records, int customers) {
         name = Pad("UNKNOWN " + std::to_string(k - static_cast<size_t>(customers)), 15);
       } else {
         k = random() % static_cast<unsigned>(customers);
-        name = CustomerName(static_cast<int>(k) + 1);
+        name = nameOf(static_cast<int>(k) + 1);
       }
       int64_t cents = 100 + random() % 999900;
       char amount[24];
@@ -120,49 +144,56 @@ Expected Generate(long records, int customers) {
 }
 
 int64_t FigureCents(const std::string& line) {
-  double v = std::atof(line.substr(42, 17).c_str());
+  std::string figure = line.substr(42, 17);
+  const char* first = figure.data() + figure.find_first_not_of(' ');
+  double v = 0;
+  std::from_chars(first, figure.data() + figure.size(), v);
   return static_cast<int64_t>(v * 100 + (v >= 0 ? 0.5 : -0.5));
 }
 
 // The report alone, on the files in the current directory.
-int RunReport(long records, int customers, const Expected& e) {
+int RunReport(const Size& size, const Expected& e, double& seconds) {
   PeriodFrom = {98, 1, 1};
   PeriodTo = {101, 12, 28};
   InstallTimerHook();
   auto start = std::chrono::steady_clock::now();
   bool made = MakeAllCustomersReport();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RemoveTimerHook();
 
   bool right = false;
   if (made) {
     std::ifstream in("ALL_SELL.TXT", std::ios::binary);
     in.seekg(0, std::ios::end);
-    long size = static_cast<long>(in.tellg());
+    long bytes = static_cast<long>(in.tellg());
     std::string box(12 * 80, ' ');
-    in.seekg(size - static_cast<long>(box.size()));
+    in.seekg(bytes - static_cast<long>(box.size()));
     in.read(box.data(), static_cast<std::streamsize>(box.size()));
     auto line = [&](size_t fromEnd) { return box.substr((12 - fromEnd) * 80, 80); };
     right = FigureCents(line(8)) == e.openingDebit && FigureCents(line(7)) == e.openingCredit &&
             FigureCents(line(6)) == e.debit && FigureCents(line(5)) == e.credit &&
             FigureCents(line(3)) == e.closingDebit && FigureCents(line(2)) == e.closingCredit;
   }
-  std::printf("%9ld records %6d customers: report %7.3f s, peak RSS %6ld KiB, %s\n", records, customers, seconds,
-              HighWaterKiB(), !made ? "FAILED" : right ? "totals check" : "TOTALS WRONG");
+  char absent[48] = "";
+  if (size.absent > 0)
+    std::snprintf(absent, sizeof absent, " + %d names %s", size.absent, size.absentKnown ? "in the dictionary" : "absent");
+  std::printf("%9ld records %6d customers%s: report %7.3f s, peak RSS %6ld KiB, %s\n", size.records, size.customers,
+              absent, seconds, HighWaterKiB(), !made ? "FAILED" : right ? "totals check" : "TOTALS WRONG");
   std::fflush(stdout);
   return made && right ? 0 : 1;
 }
 
 // Generates in one child and reports in another, so that the second child's
 // peak memory (ru_maxrss) is the report's.
-int RunSize(long records, int customers) {
+// Gives the report's time through `seconds` (-1 when it failed).
+int RunSize(const Size& size, double& seconds) {
   char pattern[] = "/tmp/debitor-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 2;
   std::filesystem::current_path(pattern);
   int pipes[2];
   if (pipe(pipes) != 0) return 2;
   if (fork() == 0) {
-    Expected e = Generate(records, customers);
+    Expected e = Generate(size);
     if (write(pipes[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) _exit(2);
     _exit(0);
   }
@@ -170,11 +201,24 @@ int RunSize(long records, int customers) {
   if (read(pipes[0], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) return 2;
   wait(nullptr);
   std::fflush(stdout);
+  int times[2];
+  if (pipe(times) != 0) return 2;
   pid_t child = fork();
-  if (child == 0) _exit(RunReport(records, customers, e));
+  if (child == 0) {
+    double took = -1;
+    int result = RunReport(size, e, took);
+    if (write(times[1], &took, sizeof took) != static_cast<ssize_t>(sizeof took)) _exit(2);
+    _exit(result);
+  }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
+  seconds = -1;
+  if (read(times[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
+  close(times[0]);
+  close(times[1]);
+  close(pipes[0]);
+  close(pipes[1]);
   std::printf("%41s process ru_maxrss %6ld KiB\n", "", usage.ru_maxrss);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(pattern);
@@ -184,10 +228,23 @@ int RunSize(long records, int customers) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::pair<long, int>> sizes = {{100000, 1000}, {1000000, 5000}};
-  if (argc == 3) sizes = {{std::atol(argv[1]), std::atoi(argv[2])}};
+  std::vector<Size> sizes = {{100000, 1000}, {1000000, 5000}, {100000, 1000, 30000, true}, {100000, 1000, 30000, false}};
+  if (argc >= 3) {
+    Size one{std::atol(argv[1]), std::atoi(argv[2])};
+    if (argc >= 4) one.absent = std::atoi(argv[3]);
+    one.absentKnown = argc >= 5 && std::string(argv[4]) == "known";
+    sizes = {one};
+  }
   int result = 0;
-  for (auto [records, customers] : sizes)
-    if (RunSize(records, customers) != 0) result = 1;
+  double known = -1;
+  for (const Size& size : sizes) {
+    double seconds = -1;
+    if (RunSize(size, seconds) != 0) result = 1;
+    if (size.absent > 0 && size.absentKnown) known = seconds;
+    if (size.absent > 0 && !size.absentKnown && known > 0 && seconds > 0) {
+      std::printf("%41s names absent / all in the dictionary: %.2f x (at most 3)\n", "", seconds / known);
+      if (seconds > 3 * known) result = 1;
+    }
+  }
   return result;
 }

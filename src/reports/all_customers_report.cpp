@@ -7,10 +7,11 @@
 // triples follow the dictionary's in MAS.DAT.  Their blocks come after the
 // dictionary's customers, marked, and they count in the totals.
 //
-// Memory is fixed: names are found through a NameIndex of fixed capacity
-// (beyond it the files are searched sequentially), the slots pass through a
-// direct-mapped cache of fixed size written back to MAS.DAT, and every
-// sequential pass reads through a buffer of fixed size.
+// Memory is fixed: names are found through NameIndexes of fixed capacity;
+// beyond them the dictionary is searched only for names a fixed bitmap says
+// may be there, and the other names through hash chains kept in MASX.DAT.
+// The slots pass through a direct-mapped cache of fixed size written back to
+// MAS.DAT, and every sequential pass reads through a buffer of fixed size.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,8 +48,11 @@ constexpr const char* kReportFile = "ALL_SELL.TXT";
 constexpr uint32_t kSlotSize = 8;
 constexpr uint32_t kNameSize = kDictionaryEntrySize;
 constexpr uint32_t kDictionaryIndexCapacity = 32768;
-constexpr uint32_t kExtraIndexCapacity = 4096;
-constexpr uint32_t kSlotCacheLines = 32768;  // a power of two
+constexpr uint32_t kExtraIndexCapacity = 32768;
+constexpr uint32_t kExtraRecordSize = kNameSize + 4;  // a name of MASX.DAT and its chain link
+constexpr uint32_t kExtraBuckets = 65536;             // a power of two
+constexpr uint32_t kFilterBits = 1u << 23;            // 1 MiB; a power of two
+constexpr uint32_t kSlotCacheLines = 131072;  // a power of two: 1.6 MiB in all
 
 void EncodeSlot(double value, uint8_t* out) {
   uint64_t bits;
@@ -150,49 +154,93 @@ class WorkSlots {
   std::vector<uint8_t> dirty_;
 };
 
+// A fixed bitmap over the names of the dictionary's entries that the index
+// does not hold: a name whose bit is clear is in none of them, so the file
+// is searched only for names that may be there.
+class NameFilter {
+ public:
+  NameFilter() : bits_(kFilterBits / 64) {}
+  void Add(const void* name) {
+    uint32_t b = Bit(name);
+    bits_[b / 64] |= uint64_t{1} << (b % 64);
+  }
+  bool MayHold(const void* name) const {
+    uint32_t b = Bit(name);
+    return (bits_[b / 64] >> (b % 64)) & 1;
+  }
+
+ private:
+  static uint32_t Bit(const void* name) {
+    // FNV-1a over the 15 bytes, in another variant than the index's.
+    const auto* p = static_cast<const uint8_t*>(name);
+    uint64_t h = 14695981039346656037ull;
+    for (uint32_t i = 0; i < kNameSize; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+    return static_cast<uint32_t>((h >> 29) & (kFilterBits - 1));
+  }
+  std::vector<uint64_t> bits_;
+};
+
 // Customer numbers: 1..n for the dictionary's entries (the first entry equal
 // byte for byte wins), n + j for the j-th name found in no entry.
+//
+// The names found in no entry go to MASX.DAT, one 19-byte record each: the
+// name and the number of the previous such name of the same hash bucket
+// (little-endian, 0 for none).  The bucket heads are a fixed table, so a
+// name beyond the in-memory index is found by following its bucket's chain
+// in the file, never by reading every name.
 class CustomerNumbers {
  public:
-  CustomerNumbers() : dictionary_(kDictionaryIndexCapacity), extras_(kExtraIndexCapacity) {}
+  CustomerNumbers()
+      : dictionary_(kDictionaryIndexCapacity), extras_(kExtraIndexCapacity), heads_(kExtraBuckets, 0) {}
 
   int32_t Count() const { return n_; }
   int32_t ExtraCount() const { return extraCount_; }
 
-  // Indexes the dictionary's first entries, as many as the index holds.
-  // False when the dictionary cannot be read.
+  // Indexes the dictionary's first entries, as many as the index holds, and
+  // marks the rest in the filter.  False when the dictionary cannot be read.
   bool Load(FileHandle dictionary, int32_t n) {
     dictHandle_ = dictionary;
     n_ = n;
     scan_.Start(dictionary, 0);
     uint8_t entry[kNameSize];
     indexed_ = 0;
-    while (indexed_ < n) {
+    for (int32_t k = 0; k < n; ++k) {
       if (!scan_.Read(entry, kNameSize)) return false;
-      if (!dictionary_.Add(entry, indexed_ + 1)) break;  // full: the rest is searched in the file
-      ++indexed_;
+      if (indexed_ == k && dictionary_.Add(entry, k + 1))
+        indexed_ = k + 1;
+      else
+        beyondIndex_.Add(entry);  // the index is full: searched in the file
     }
     return true;
   }
 
   // The customer number of a record's customer; a name new to the report's
-  // extras gets its name written to MASX.DAT and three zero slots.  False
-  // when a work file cannot be read or written.
+  // extras gets its record in MASX.DAT and three zero slots.  False when a
+  // file cannot be read or written.
   bool Number(const void* name, WorkSlots& slots, FileHandle namesFile, uint32_t& number) {
     int32_t k = dictionary_.Find(name);
-    if (k == 0) k = FindEntryNumber(scan_, dictHandle_, name, indexed_, n_);
+    if (k == 0 && indexed_ < n_ && beyondIndex_.MayHold(name))
+      k = FindEntryNumber(scan_, dictHandle_, name, indexed_, n_);
     if (k < 0) return false;
     if (k > 0) {
       number = static_cast<uint32_t>(k);
       return true;
     }
     int32_t j = extras_.Find(name);
-    if (j == 0) j = FindEntryNumber(scan_, namesFile, name, extrasIndexed_, extraCount_);
-    if (j < 0) return false;
+    uint32_t bucket = Bucket(name);
+    if (j == 0 && extrasIndexed_ < extraCount_ && !FindInChain(namesFile, name, heads_[bucket], j)) return false;
     if (j == 0) {
-      FileSeek(namesFile, static_cast<uint64_t>(extraCount_) * kNameSize);
-      if (!FileWrite(namesFile, kNameSize, name)) return false;
+      uint8_t record[kExtraRecordSize];
+      std::memcpy(record, name, kNameSize);
+      uint32_t previous = heads_[bucket];
+      for (uint32_t i = 0; i < 4; ++i) record[kNameSize + i] = static_cast<uint8_t>(previous >> (8 * i));
+      FileSeek(namesFile, static_cast<uint64_t>(extraCount_) * kExtraRecordSize);
+      if (!FileWrite(namesFile, kExtraRecordSize, record)) return false;
       j = ++extraCount_;
+      heads_[bucket] = static_cast<uint32_t>(j);
       if (!slots.WriteZeros(3 * static_cast<uint64_t>(n_ + j - 1) + 1, 3)) return false;
       if (extrasIndexed_ == j - 1 && extras_.Add(name, j)) extrasIndexed_ = j;
     }
@@ -201,8 +249,36 @@ class CustomerNumbers {
   }
 
  private:
+  static uint32_t Bucket(const void* name) {
+    const auto* p = static_cast<const uint8_t*>(name);
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < kNameSize; ++i) h = (h ^ p[i]) * 16777619u;
+    return (h ^ (h >> 16)) & (kExtraBuckets - 1);
+  }
+
+  // Follows a bucket's chain from name number `at`; j := the number of the
+  // name, or 0.  False when a record cannot be read.
+  static bool FindInChain(FileHandle namesFile, const void* name, uint32_t at, int32_t& j) {
+    uint8_t record[kExtraRecordSize];
+    for (j = 0; at != 0;) {
+      FileSeek(namesFile, (static_cast<uint64_t>(at) - 1) * kExtraRecordSize);
+      if (!FileRead(namesFile, kExtraRecordSize, record)) return false;
+      if (std::memcmp(record, name, kNameSize) == 0) {
+        j = static_cast<int32_t>(at);
+        return true;
+      }
+      uint32_t previous = 0;
+      for (uint32_t i = 0; i < 4; ++i) previous |= static_cast<uint32_t>(record[kNameSize + i]) << (8 * i);
+      if (previous >= at) return false;  // chains only lead back: a damaged work file
+      at = previous;
+    }
+    return true;
+  }
+
   NameIndex dictionary_;
   NameIndex extras_;
+  NameFilter beyondIndex_;
+  std::vector<uint32_t> heads_;  // per bucket: the number of its last name, 0 for none
   SequentialReader scan_;
   FileHandle dictHandle_ = kNoFile;
   int32_t n_ = 0;
@@ -432,8 +508,9 @@ bool Build(bool salesOpen, bool paymentsOpen) {
     }
   }
   names.Start(ReportWorkNamesHandle, 0);
+  uint8_t link[kExtraRecordSize - kNameSize];
   for (int32_t j = 1; j <= customers.ExtraCount(); ++j) {
-    if (!names.Read(name, kNameSize) ||
+    if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link) ||
         !Customer(static_cast<uint32_t>(n + j), name, false, slots, totals)) {
       if (ReportHandle != kNoFile) ReportWriteError();
       return false;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -661,6 +662,77 @@ TEST_F(AllCustomersReport, FiguresThatDoNotFitPrintAsStarsWithinTheirCell) {
   EXPECT_EQ(lines[18 + 7].substr(42, 17), std::string(12, ' ') + "12.50");
   EXPECT_EQ(lines[18 + 9].substr(42, 17), stars);
   for (size_t row = 18 + 2; row <= 18 + 10; ++row) EXPECT_EQ(lines[row][77], '\xB3') << row;
+}
+
+// Customers missing from the dictionary cost about what known ones cost:
+// the same records are reported once with every name in the dictionary and
+// once with most of them absent from it.  Every sale is paid before the
+// period, so that no block is printed and the time is the passes'.
+TEST_F(AllCustomersReport, CustomersMissingFromTheDictionaryAreFoundAsFastAsKnownOnes) {
+  const int known = 1000, absent = 20000, records = 40000;
+  auto name = [](int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "N%06d", i);
+    return std::string(b);
+  };
+  std::string all, few, sales;
+  for (int i = 1; i <= known + absent; ++i) (i <= known ? few : all) += Field(name(i), 15);
+  all = few + all;
+  uint32_t seed = 99;
+  for (int r = 0; r < records; ++r) {
+    seed = seed * 1103515245u + 12345u;
+    sales += Record("01.01.98", name(1 + static_cast<int>((seed >> 8) % (known + absent))), "1.25");
+  }
+  WriteFileBytes("SELL1.BAS", sales);
+  WriteFileBytes("SELL2.BAS", sales);
+  SetPeriod("01.01.99", "");
+  auto timed = [&](const std::string& dictionary, std::string& report) {
+    WriteFileBytes("salesmen.dic", dictionary);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(MakeAllCustomersReport());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    report = ReadFileBytes("ALL_SELL.TXT");
+    return seconds;
+  };
+  std::string withAll, withFew;
+  double allKnown = timed(all, withAll);
+  double mostAbsent = timed(few, withFew);
+  EXPECT_LE(mostAbsent, 3 * allKnown + 0.05) << "all known " << allKnown << " s, most absent " << mostAbsent << " s";
+  EXPECT_EQ(withAll.size(), 14u * 80);
+  EXPECT_EQ(withFew, withAll);
+}
+
+// More names missing from the dictionary than the in-memory index holds:
+// each name, met again later, is found in its chain in MASX.DAT and its
+// amounts are summed in its own block, in the order names first appear.
+TEST_F(AllCustomersReport, MissingNamesBeyondTheIndexAreFoundAgain) {
+  const int absent = 33000;
+  auto name = [](int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "M%06d", i);
+    return std::string(b);
+  };
+  WriteDictionary({"Иванов"});
+  std::string sales, payments;
+  for (int i = 1; i <= absent; ++i) sales += Record("01.01.98", name(i), "2.00");
+  for (int i = absent; i >= 1; --i) payments += Record("01.01.98", name(i), i % 2 ? "0.50" : "0.25");
+  WriteFileBytes("SELL1.BAS", sales);
+  WriteFileBytes("SELL2.BAS", payments);
+  SetPeriod("", "");
+
+  ASSERT_TRUE(MakeAllCustomersReport());
+
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 8u * absent + 12u);
+  for (int i : {1, 2, 4096, 32767, 32768, 32769, 32999, 33000}) {
+    SCOPED_TRACE(i);
+    size_t at = 2 + 8 * static_cast<size_t>(i - 1);
+    EXPECT_EQ(lines[at].substr(13, 15), Field(name(i), 15));
+    EXPECT_EQ(lines[at + 5].substr(20, 17), std::string(13, ' ') + "2.00");
+    EXPECT_EQ(lines[at + 5].substr(39, 17), std::string(13, ' ') + (i % 2 ? "0.50" : "0.25"));
+  }
+  ExpectLines(lines, lines.size() - 12, TotalsBox("0.00", "0.00", "66000.00", "12375.00", "53625.00", "0.00"));
+  ExpectCleanEnd();
 }
 
 }  // namespace
