@@ -1,5 +1,5 @@
-// The parameter form of the all-customers report.  The form and its data
-// buffer live for the whole run, so the period typed once is offered again.
+// The parameter forms of the two reports.  The forms and their data buffers
+// live for the whole run, so what was typed once is offered again.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,14 @@ constexpr int kAllCustomersDataSize = 16;
 extern uint8_t AllCustomersFormData[kAllCustomersDataSize];
 
 FormDescriptor& AllCustomersForm();
+
+// The customer report: the two 8-character dates and the 15-character
+// customer, one after the other; 31 blanks at start-up.
+constexpr int kCustomerReportDataSize = 31;
+constexpr int kCustomerReportCustomerField = 3;
+extern uint8_t CustomerReportFormData[kCustomerReportDataSize];
+
+// Its customer field is bound to the customers dictionary.
+FormDescriptor& CustomerReportForm();
 
 }  // namespace debitor

@@ -6,6 +6,7 @@
 #include "help/help.h"
 #include "output/printing.h"
 #include "reports/all_customers.h"
+#include "reports/customer_report.h"
 #include "shell/menu.h"
 
 namespace debitor {
@@ -24,6 +25,9 @@ int RunProgram() {
   do {
     RunMenu(menu);
     switch (menu.ChosenItem) {
+      case 3:
+        RunCustomerReport();
+        break;
       case 4:
         RunAllCustomersReport();
         break;
@@ -31,7 +35,7 @@ int RunProgram() {
         ShowHelp();
         break;
       default:
-        // Items 1 to 3 (the journals and the customer report) are not built yet.
+        // Items 1 and 2 (the journals) are not built yet.
         break;
     }
   } while (menu.ChosenItem != menu.ItemCount);
