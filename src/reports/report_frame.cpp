@@ -189,16 +189,11 @@ const std::string& BalanceLabel(double balance) {
   static const std::string debit = Cp("Дебет "), credit = Cp("Кредит");
   // A balance that prints as 0.00 (what is left of a settled account after
   // the sums' rounding) is settled, not owed to the customer.
-  if (balance >= 0 || FormatAmount(balance, 17, 2).find('-') == std::string::npos) return debit;
+  if (balance >= 0 || Figure(balance) == Figure(0)) return debit;
   return credit;
 }
 
-std::string Figure(double value) {
-  std::string text = FormatAmount(value, 17, 2);
-  // A figure too large for its cell is shown as a row of stars, never cut.
-  if (text.size() > 17) text.assign(17, '*');
-  return text;
-}
+std::string Figure(double value) { return FormatAmount(value, 17, 2); }
 
 bool WriteRuleLine(uint8_t junction, uint8_t left, uint8_t right) {
   FrameReportRow();

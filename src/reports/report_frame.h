@@ -88,7 +88,7 @@ std::string PeriodText();
 // balance that prints as 0.00 counts as 0.
 const std::string& BalanceLabel(double balance);
 // A figure of the table: 17 characters, right-aligned, two decimals; 17
-// stars for a value whose text does not fit.
+// stars for a value whose text does not fit (FormatAmount).
 std::string Figure(double value);
 // The rule made from a framed row (top 0xC2/0xDA/0xBF, separator
 // 0xC5/0xC3/0xB4, bottom 0xC1/0xC0/0xD9), appended.  False after

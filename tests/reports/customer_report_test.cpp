@@ -387,6 +387,25 @@ TEST_F(CustomerReport, AClosingBalanceThatPrintsAsZeroIsNeverLabelledCredit) {
   EXPECT_EQ(lines[9].substr(59, 17), Figure17("0.00"));
 }
 
+// Figures too large for their 17 places show as stars in them; the label
+// still tells the side.
+TEST_F(CustomerReport, FiguresThatDoNotFitShowAsStarsInTheirPlaces) {
+  WriteDictionary({"Иванов"});
+  WriteFileBytes("SELL1.BAS", Records({Operation("01.05.98", "Н-1", "Иванов", "Товар", "1.00")}));
+  WriteFileBytes("SELL2.BAS", Records({Operation("01.01.98", "П-1", "Иванов", "Наличные", "99999999999999999"),
+                                       Operation("02.01.98", "П-2", "Иванов", "Наличные", "99999999999999999")}));
+  SetPeriod("01.02.98", "");
+
+  ASSERT_TRUE(Make("Иванов", kShort));
+
+  Expected e;
+  e.customer = "Иванов";
+  e.dates = "Даты от 01.02.1998 до 31.12.2089";
+  e.openLabel = "Кредит", e.opening = std::string(17, '*'), e.debit = "1.00", e.credit = "0.00";
+  e.closeLabel = "Кредит", e.closing = std::string(17, '*');
+  ExpectReport(e);
+}
+
 TEST_F(CustomerReport, OnlyTheCustomerByteForByteAndOnlyUpToThePeriodEndCount) {
   WriteDictionary({"Иванов", "иванов"});
   WriteFileBytes("SELL1.BAS",
