@@ -3,9 +3,7 @@
 #include <cups/cups.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace debitor {
 
@@ -13,18 +11,6 @@ namespace {
 
 constexpr const char* kJobTitle = "Debitor";
 constexpr const char* kDocumentName = "report";
-constexpr int kConnectTimeoutMs = 5000;
-constexpr int kPollIntervalMs = 10;
-
-// IPP job states (RFC 8011).
-constexpr int kJobCanceled = 7;
-constexpr int kJobAborted = 8;
-constexpr int kJobCompleted = 9;
-// Not IPP job states: the server no longer knows the job (it keeps no job
-// history, so it forgets a job as soon as it has finished), or it does not
-// answer at all.
-constexpr int kJobForgotten = -1;
-constexpr int kServerGone = -2;
 
 bool IsTrue(const char* value) { return value && std::strcmp(value, "true") == 0; }
 
@@ -53,9 +39,10 @@ void CupsPrinter::Disconnect() {
 }
 
 bool CupsPrinter::FindNetworkPrinter(std::string& name) {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
-                              nullptr);
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              static_cast<int>(timeoutMs_), nullptr);
   if (!http) return false;
+  httpSetTimeout(http, timeoutMs_ / 1000.0, nullptr, nullptr);
   cups_dest_t* dests = nullptr;
   int count = cupsGetDests2(http, &dests);
   bool found = false;
@@ -79,8 +66,12 @@ bool CupsPrinter::Open(std::string_view destination) {
   Disconnect();
   queue_.clear();
   jobId_ = 0;
-  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs, nullptr);
+  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, static_cast<int>(timeoutMs_),
+                       nullptr);
   if (!http_) return false;
+  // A server that stops reading or answering fails the job after the same
+  // bound instead of holding the screen.
+  httpSetTimeout(http_, timeoutMs_ / 1000.0, nullptr, nullptr);
 
   std::string wanted(destination);
   cups_dest_t* dest = cupsGetNamedDest(http_, destination == kLocalPrinter ? nullptr : wanted.c_str(), nullptr);
@@ -112,64 +103,17 @@ bool CupsPrinter::Write(const void* data, size_t count) {
   return cupsWriteRequestData(http_, static_cast<const char*>(data), count) == HTTP_STATUS_CONTINUE;
 }
 
-int CupsPrinter::JobState() {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId_);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  static const char* const kAttributes[] = {"job-state"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, kAttributes);
-  ipp_t* response = cupsDoRequest(http_, request, "/jobs/");
-  int state = 0;
-  if (response) {
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) state = ippGetInteger(a, 0);
-    ippDelete(response);
-  }
-  if (state == 0) {
-    ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) return kJobForgotten;
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL) return kServerGone;
-  }
-  return state;
-}
-
 bool CupsPrinter::Close() {
   if (!documentOpen_) return false;
   documentOpen_ = false;
-  ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
-  if (status > IPP_STATUS_OK_CONFLICTING) {
-    cupsCancelJob2(http_, queue_.c_str(), jobId_, 0);
-    Disconnect();
-    return false;
-  }
-  // The job counts as printed only when the server says it completed; a
-  // printer that does not answer leaves it pending, and after the bounded
-  // wait it is cancelled so that it does not come out later unasked.
-  using Steady = std::chrono::steady_clock;
-  auto deadline = Steady::now() + std::chrono::milliseconds(timeoutMs_);
-  bool completed = false;
-  for (;;) {
-    int state = JobState();
-    if (state == kJobCompleted) {
-      completed = true;
-      break;
-    }
-    // A server without job history forgets a job once it has gone through
-    // its printer; a server that went away cannot finish it.
-    if (state == kJobForgotten) {
-      completed = true;
-      break;
-    }
-    if (state == kJobCanceled || state == kJobAborted || state == kServerGone) break;
-    if (Steady::now() >= deadline) {
-      cupsCancelJob2(http_, queue_.c_str(), jobId_, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollIntervalMs));
-  }
+  // The last request answered with success means the server holds the whole
+  // document: the job is the server's now and prints when its printer is
+  // free, behind other jobs or once a stopped printer is started again.
+  // Nothing is waited for, and such a job is never cancelled.
+  bool accepted = cupsFinishDocument(http_, queue_.c_str()) <= IPP_STATUS_OK_CONFLICTING;
+  if (!accepted) cupsCancelJob2(http_, queue_.c_str(), jobId_, 0);
   Disconnect();
-  return completed;
+  return accepted;
 }
 
 void CupsPrinter::Abort() {

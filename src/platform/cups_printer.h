@@ -24,10 +24,10 @@ class CupsPrinter : public Printer {
   bool Close() override;
   void Abort() override;
 
-  // How long Close() waits for the job to complete before it gives up and
-  // cancels the job.
-  void SetCompletionTimeoutMs(uint32_t ms) { timeoutMs_ = ms; }
-  uint32_t CompletionTimeoutMs() const { return timeoutMs_; }
+  // The bound on connecting to the server and on each request and send: a
+  // server that does not answer within it fails the print.
+  void SetIoTimeoutMs(uint32_t ms) { timeoutMs_ = ms; }
+  uint32_t IoTimeoutMs() const { return timeoutMs_; }
   // The queue and job id of the last job opened (0 when none).
   const std::string& LastQueue() const { return queue_; }
   int LastJobId() const { return jobId_; }
@@ -38,14 +38,12 @@ class CupsPrinter : public Printer {
 
  private:
   void Disconnect();
-  // The job's state as the server reports it (IPP enum), or 0 when unknown.
-  int JobState();
 
   http_t* http_ = nullptr;
   std::string queue_;
   int jobId_ = 0;
   bool documentOpen_ = false;
-  uint32_t timeoutMs_ = 30000;
+  uint32_t timeoutMs_ = 5000;
 };
 
 }  // namespace debitor

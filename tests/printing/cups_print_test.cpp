@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "files/file_services.h"
 #include "help/help.h"
@@ -50,6 +51,20 @@ void UsePrinter(Printer* printer) {
   SetPlatform(platform);
 }
 
+// The bytes a file queue wrote, once its job has come out: the print is done
+// for the program when the server holds the job, which then goes through
+// the printer in its own time.  Waits until the output holds a form feed at
+// its end, at most 30 s.
+std::string OutputWhenDone(const std::filesystem::path& output) {
+  Steady::time_point start = Steady::now();
+  std::string bytes;
+  for (;;) {
+    bytes = ReadFileBytes(output.string());
+    if ((!bytes.empty() && bytes.back() == '\x0C') || MsSince(start) > 30000) return bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 class CupsPrintTest : public MachineTest {
  protected:
   void SetUp() override {
@@ -62,11 +77,10 @@ class CupsPrintTest : public MachineTest {
         {"net", net, true, false},
         {"zdead", "socket://127.0.0.1:" + std::to_string(DeadPort()), true, false},
     })) << server.Error();
-    cups.SetCompletionTimeoutMs(10000);
     UsePrinter(&cups);
   }
 
-  std::string LocalOutput() { return ReadFileBytes(server.FileOutput("out-local").string()); }
+  std::string LocalOutput() { return OutputWhenDone(server.FileOutput("out-local")); }
 
   // Prints the file through the viewer's print button; gives the text where
   // the message box shows its line (the printer error, or the file's text).
@@ -106,7 +120,7 @@ TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProgramsPrinter) {
   EXPECT_EQ(LocalOutput(), help + "\x0C");
   EXPECT_TRUE(sink.Received().empty());
   ASSERT_GE(elapsed, 0);
-  std::printf("[  FIGURE  ] help file: Enter on the print button to job completed: %lld ms\n", elapsed);
+  std::printf("[  FIGURE  ] help file: Enter on the print button to the job taken by the server: %lld ms\n", elapsed);
   RecordProperty("help_print_ms", std::to_string(elapsed));
 }
 
@@ -161,22 +175,89 @@ TEST_F(CupsPrintTest, MissingOrRefusingDestinationGivesThePrinterError) {
   EXPECT_TRUE(sink.Received().empty());
 }
 
-TEST_F(CupsPrintTest, PrinterThatDoesNotAnswerTimesOutAndTheJobIsCancelled) {
-  cups.SetCompletionTimeoutMs(1500);
+// Stops or starts a queue's printer, as cupsdisable and cupsenable do; the
+// queue keeps accepting jobs.
+bool SetPrinterStopped(const char* queue, bool stopped) {
+  ipp_t* request = ippNewRequest(stopped ? IPP_OP_PAUSE_PRINTER : IPP_OP_RESUME_PRINTER);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
+// The states of the queue's jobs that have not ended.
+std::vector<int> ActiveJobStates(const char* queue) {
+  cups_job_t* jobs = nullptr;
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
+  std::vector<int> states;
+  for (int i = 0; i < count; ++i) states.push_back(jobs[i].state);
+  cupsFreeJobs(count, jobs);
+  return states;
+}
+
+// A job the server has taken whole is printed as far as the program is
+// concerned, however long it then waits for its printer: on a stopped
+// printer (as on a shared one busy with other jobs) it stays queued, no
+// error is shown, the viewer answers at once, and the job comes out when the
+// printer is started again.
+TEST_F(CupsPrintTest, APrintToAStoppedPrinterStaysQueuedAndShowsNoError) {
+  std::strcpy(PrinterName.data(), "local");
+  ASSERT_TRUE(SetPrinterStopped("local", true)) << cupsLastErrorString();
+  std::string report;
+  for (int i = 0; i < 30; ++i) report += std::string(78, 'x') + "\r\n";
+  WriteFileBytes("ALL_SELL.TXT", report);
+  Steady::time_point pressed;
+  long long elapsed = -1;
+  std::string message;
+  term.Key(kRight);
+  term.Action([&] { pressed = Steady::now(); });
+  term.Key(kEnter);
+  term.Action([&] {
+    elapsed = MsSince(pressed);
+    message = ScreenText(10, 25, 31);
+  });
+  term.Key(kEsc);
+  ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT");
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  EXPECT_NE(message, kPrinterError);
+  ASSERT_GE(elapsed, 0);
+  EXPECT_LT(elapsed, 2000) << "the viewer waited for the printer";
+  EXPECT_EQ(ActiveJobStates("local"), std::vector<int>{IPP_JSTATE_PENDING});
+
+  ASSERT_TRUE(SetPrinterStopped("local", false)) << cupsLastErrorString();
+  EXPECT_EQ(OutputWhenDone(server.FileOutput("out-local")), report + "\x0C");
+}
+
+// A file that cannot be read to its end is no printout: its job is
+// cancelled, even on a stopped printer where it would otherwise wait.
+TEST_F(CupsPrintTest, AFileThatCannotBeReadToItsEndCancelsItsJob) {
+  ASSERT_TRUE(SetPrinterStopped("local", true)) << cupsLastErrorString();
+  std::strcpy(PrinterName.data(), "local");
+  WriteFileBytes("R.TXT", std::string(600, 'r'));
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpen(h, "R.TXT"));
+  FileFaults().failReadAt = FileFaults().reads + 3;
+  EXPECT_FALSE(PrintTextFile(h, 100));
+  FileClose(h);
+  ResetFileFaults();
+  EXPECT_TRUE(ActiveJobStates("local").empty());
+}
+
+// A network printer that does not answer: the server has the job and keeps
+// trying; the print is done for the program, and the job is not cancelled.
+TEST_F(CupsPrintTest, AJobForAPrinterThatDoesNotAnswerIsLeftToTheServer) {
   std::strcpy(PrinterName.data(), "zdead");
   WriteFileBytes("R.TXT", "line\r\n");
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileOpen(h, "R.TXT"));
   Steady::time_point start = Steady::now();
-  EXPECT_FALSE(PrintTextFile(h, 6));
+  EXPECT_TRUE(PrintTextFile(h, 6));
   long long ms = MsSince(start);
   FileClose(h);
-  EXPECT_GE(ms, 1400);
-  EXPECT_LT(ms, 8000);
-  cups_job_t* jobs = nullptr;
-  int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "zdead", 0, CUPS_WHICHJOBS_ACTIVE);
-  cupsFreeJobs(active, jobs);
-  EXPECT_EQ(active, 0);
+  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(ActiveJobStates("zdead").size(), 1u);
   EXPECT_EQ(cups.LastQueue(), "zdead");
 }
 
@@ -187,7 +268,6 @@ TEST_F(MachineTest, AServerWithoutJobHistoryStillReportsThePrintoutDone) {
   CupsServer server;
   ASSERT_TRUE(server.Start({{"local", "file:out-local", true, true}}, "PreserveJobHistory No\n")) << server.Error();
   CupsPrinter cups;
-  cups.SetCompletionTimeoutMs(6000);
   UsePrinter(&cups);
   SelectPrinter();
   WriteFileBytes("R.TXT", "line one\r\nline two\r\n");
@@ -198,7 +278,7 @@ TEST_F(MachineTest, AServerWithoutJobHistoryStillReportsThePrintoutDone) {
   long long ms = MsSince(start);
   FileClose(h);
   EXPECT_LT(ms, 5000);
-  EXPECT_EQ(ReadFileBytes(server.FileOutput("out-local").string()), "line one\r\nline two\r\n\x0C");
+  EXPECT_EQ(OutputWhenDone(server.FileOutput("out-local")), "line one\r\nline two\r\n\x0C");
   UsePrinter(&machine.printer);
 }
 
