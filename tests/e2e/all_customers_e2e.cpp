@@ -160,7 +160,11 @@ TEST(AllCustomersE2E, TheReportIsTheSameFileUnderARussianLocale) {
   }
 
   const std::string plain = ReportUnder({{"LANG", "C.UTF-8"}});
-  const std::string russian = ReportUnder({{"LANG", "ru_RU.UTF-8"}, {"LOCPATH", folder}});
+  // glibc keeps the LOCPATH list it parsed for the life of the process; a
+  // leak checker in a sanitizer build would take it for a leak at exit.
+  Write(folder + "/lsan.supp", "leak:__argz_add_sep\n");
+  const std::string russian = ReportUnder(
+      {{"LANG", "ru_RU.UTF-8"}, {"LOCPATH", folder}, {"LSAN_OPTIONS", "suppressions=" + folder + "/lsan.supp"}});
   std::filesystem::remove_all(folder);
   ASSERT_EQ(plain.size(), 80u * (2 + 16 + 12)) << plain;
   size_t line = 0;
