@@ -1,0 +1,210 @@
+// Times the journal storage on generated sales journals and reports the peak
+// resident memory.  Without arguments it runs 1,000 and 1,000,000 records;
+// with an argument, that number.  The records' dates rise through the ten
+// years before today; 5,000 customers, amounts from 1.00 to 9999.99.  Each
+// size runs in a process of its own so that its peak memory is its own.
+//
+//   open    OpenJournal + RefreshJournal + the 13 reads of the list's first
+//           drawing (ReadShownRecord)
+//   mask    RefreshJournal with a mask of two years and an amount range, + the
+//           13 reads
+//   insert  a record of today's date (it goes last) with its checks
+//           (CheckRecordNotDuplicate, CheckRecordComplete) and the refresh
+//           that follows, through the safety copy
+//   step    one step of the list: the 13 rows read again from another Top
+// Each figure is the median of 7 runs, with the slowest in brackets.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/cp866.h"
+#include "files/file_services.h"
+#include "journals/journal_storage.h"
+
+namespace {
+
+using namespace debitor;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 7;
+constexpr int kRows = 13;
+
+long HighWaterKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+std::string Field(const std::string& cp866, size_t width) {
+  std::string s = cp866;
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Date(const std::tm& t) {
+  char d[16];
+  std::snprintf(d, sizeof d, "%02d.%02d.%02d", t.tm_mday % 100, (t.tm_mon + 1) % 100, t.tm_year % 100);
+  return d;
+}
+
+std::string Customer(int i) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", i % 10000);
+  return Field(Cp("Покупатель ") + digits, 15);
+}
+
+std::string Record(const std::string& date, long doc, int customer, long cents) {
+  char number[24], amount[32];
+  std::snprintf(number, sizeof number, "N-%ld", doc);
+  std::snprintf(amount, sizeof amount, "%ld.%02ld", cents / 100, cents % 100);
+  return Field(date, 8) + Field(number, 15) + Customer(customer) + Field(Cp("Товар"), 15) + Field(amount, 17);
+}
+
+std::tm Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}
+
+// The dates rise evenly through the ten years before today.
+void Generate(long records) {
+  std::FILE* f = std::fopen("SELL1.BAS", "wb");
+  if (!f) std::exit(2);
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  std::mt19937 random(2024);
+  const std::time_t today = std::time(nullptr);
+  const long days = 3652;
+  for (long i = 0; i < records; ++i) {
+    std::time_t at = today - (days - days * i / records) * 86400;
+    std::tm t{};
+    localtime_r(&at, &t);
+    std::string r = Record(Date(t), i, static_cast<int>(random() % 5000), 100 + static_cast<long>(random() % 999900));
+    std::fwrite(r.data(), 1, r.size(), f);
+  }
+  // On disk before the timing starts, as a journal of yesterday is.
+  std::fflush(f);
+  fsync(fileno(f));
+  std::fclose(f);
+}
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+struct Figure {
+  std::vector<double> runs;
+  void Add(double ms) { runs.push_back(ms); }
+  double Median() {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+  }
+  double Worst() { return *std::max_element(runs.begin(), runs.end()); }
+};
+
+bool DrawRows(JournalStorage& j, int32_t top) {
+  bool ok = true;
+  for (int32_t row = 0; row < kRows && top + row < j.ShownCount; ++row) ok &= ReadShownRecord(j, top + row);
+  return ok;
+}
+
+int RunSize(long records) {
+  Generate(records);
+  // The mask: the two years before last, amounts 100.00 to 5000.00.
+  std::tm t = Today();
+  std::tm from = t, to = t;
+  from.tm_year -= 3;
+  to.tm_year -= 1;
+  MaskValues values;
+  values.fill(' ');
+  std::string v = Field(Date(from), 8) + Field(Date(to), 8) + Field("", 15) + Field("", 15) + Field("100.00", 17) +
+                  Field("5000.00", 17);
+  std::memcpy(values.data(), v.data(), v.size());
+
+  const std::string added = Record(Date(t), records, 7, 12345);
+  Figure open, masked, insert, step;
+  bool ok = true;
+  int32_t maskShown = 0;
+  JournalStorage j;
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = Clock::now();
+    ok &= OpenJournal(j, SalesJournal()) == kJournalOk;
+    ok &= RefreshJournal(j) == kJournalOk;
+    ok &= DrawRows(j, 0);
+    auto t1 = Clock::now();
+    ok &= j.ShownCount == records;
+    ok &= DrawRows(j, j.ShownCount / 2);
+    auto t2 = Clock::now();
+
+    std::memcpy(j.WorkRecord.data(), added.data(), added.size());
+    ok &= CheckRecordNotDuplicate(j).Check == kRecordAccepted && CheckRecordComplete(j).Check == kRecordAccepted;
+    ok &= InsertJournalRecord(j) == kJournalOk;
+    ok &= DrawRows(j, std::max(0, j.Located - (kRows - 1)));
+    auto t3 = Clock::now();
+    ok &= j.ShownCount == records + 1 && j.Located == records;  // it went last and is current
+
+    MaskFilter filter;
+    ok &= BuildMask(SalesJournal(), values.data(), filter) && filter.InForce;
+    j.Mask = filter;
+    auto t4 = Clock::now();
+    ok &= RefreshJournal(j) == kJournalOk;
+    ok &= DrawRows(j, 0);
+    auto t5 = Clock::now();
+    maskShown = j.ShownCount;
+    ok &= maskShown > 0 && maskShown < records;
+
+    // Back to the generated journal for the next run (not timed).
+    j.Mask = MaskFilter{};
+    ok &= RefreshJournal(j) == kJournalOk && ReadShownRecord(j, j.ShownCount - 1);
+    ok &= DeleteShownRecord(j, j.ShownCount - 1) == kJournalOk;
+    CloseJournal(j);
+    open.Add(Ms(t0, t1));
+    step.Add(Ms(t1, t2));
+    insert.Add(Ms(t2, t3));
+    masked.Add(Ms(t4, t5));
+  }
+  std::printf("%8ld records: open %7.2f ms (%7.2f), mask %7.2f ms (%7.2f, %d shown), insert of today %7.2f ms "
+              "(%7.2f), one step %5.3f ms; peak RSS %5ld KiB%s\n",
+              records, open.Median(), open.Worst(), masked.Median(), masked.Worst(), maskShown, insert.Median(),
+              insert.Worst(), step.Median(), HighWaterKiB(), ok ? "" : "  FAILED");
+  std::fflush(stdout);
+  return ok ? 0 : 1;
+}
+
+int RunInChild(long records) {
+  char pattern[] = "/tmp/debitor-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  std::filesystem::current_path(pattern);
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) _exit(RunSize(records));
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(pattern);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes = {1000, 1000000};
+  if (argc == 2) sizes = {std::atol(argv[1])};
+  int result = 0;
+  for (long records : sizes)
+    if (RunInChild(records) != 0) result = 1;
+  return result;
+}
