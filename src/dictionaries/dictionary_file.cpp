@@ -1,10 +1,14 @@
 #include "dictionaries/dictionary_file.h"
 
 #include "common/strings.h"
+#include "files/known_files.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
 
 namespace debitor {
+
+// The start-up recovery of the books knows their record size.
+static_assert(BookRecordSize(FileRole::Dictionary) == kDictionaryEntrySize);
 
 namespace {
 

@@ -18,6 +18,12 @@ enum class FileRole : uint8_t {
   SafetyCopy,  // the safety copy of a book while it changes (files/safe_rewrite.h)
 };
 
+// The record size of a book (0 for the other roles): the journals' records
+// and the dictionaries' entries.
+constexpr uint32_t BookRecordSize(FileRole role) {
+  return role == FileRole::Journal ? 70 : role == FileRole::Dictionary ? 15 : 0;
+}
+
 struct KnownFile {
   std::string_view Name;  // as written on disk (found whatever its case)
   FileRole Role;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/known_files.h"
+
 namespace debitor {
 
 namespace {
@@ -433,6 +435,15 @@ RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
   FileClose(copy);
   if (!ok || !FileDelete(copyName)) return RecoveryResult::Failed;
   return RecoveryResult::Undone;
+}
+
+bool RecoverBooks() {
+  bool ok = true;
+  for (const KnownFile& book : kKnownFiles) {
+    const uint32_t size = BookRecordSize(book.Role);
+    if (size > 0 && RecoverChange(book.Name, size) == RecoveryResult::Failed) ok = false;
+  }
+  return ok;
 }
 
 }  // namespace debitor

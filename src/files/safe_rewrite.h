@@ -82,4 +82,11 @@ enum class RecoveryResult : uint8_t {
 // the file is opened (or read by anyone).  Cheap when there is no copy.
 RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize);
 
+// RecoverChange for every book of known_files.h (the journals and the
+// dictionaries): called at start-up, once the data directory is the
+// program's own, so that the reports, which read the books without opening
+// them for a change, never read a change left half done.  False when one
+// could not be recovered (its own opening then fails and says so).
+bool RecoverBooks();
+
 }  // namespace debitor

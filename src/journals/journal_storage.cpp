@@ -6,10 +6,14 @@
 
 #include "common/convert.h"
 #include "common/strings.h"
+#include "files/known_files.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
 
 namespace debitor {
+
+// The start-up recovery of the books knows their record size.
+static_assert(BookRecordSize(FileRole::Journal) == kJournalRecordSize);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/safe_rewrite.h"
 #include "platform/backend.h"
 #include "platform/cups_printer.h"
 #include "platform/linux_speaker.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   debitor::DirectoryLock books;  // held until the program ends
   if (!debitor::LockDataDirectory(books)) return 1;
+  // A change of a journal or dictionary that a crash left half done is undone
+  // before anything reads the books (a book that cannot be recovered says so
+  // when it is opened).
+  debitor::RecoverBooks();
   if (!UseUtf8Locale()) {
     fputs("debitor: no UTF-8 locale is available (tried the environment's, C.UTF-8 and en_US.UTF-8);\n"
           "debitor: the screen needs one.  Install the locales package or set LANG to a UTF-8 locale.\n",

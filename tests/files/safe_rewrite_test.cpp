@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,31 @@ TEST_F(SafeRewriteTest, SafetyCopyNames) {
   EXPECT_FALSE(IsSafetyCopyName(".undo"));
   EXPECT_FALSE(IsSafetyCopyName("SELL1.BAS"));
   EXPECT_FALSE(IsSafetyCopyName("undo"));
+}
+
+TEST_F(SafeRewriteTest, AtStartUpEveryBookIsRecovered) {
+  const std::string journal = Records("ABCDEFGHIJKLMNOPQR");  // 72 bytes: one 70-byte record and a fragment
+  const std::string dictionary = Records("ABCDEFGHIJKLMNO");  // 60 bytes: four entries
+  WriteFileBytes("SELL2.BAS", journal);
+  WriteFileBytes("towar.dic", dictionary);
+  std::string record(70, 'r'), entry(15, 'e');
+  for (auto [name, size, rec] : {std::tuple{"SELL2.BAS", 70u, &record}, std::tuple{"towar.dic", 15u, &entry}}) {
+    FileHandle h = kNoFile;
+    ASSERT_TRUE(FileOpen(h, name));
+    ResetFileFaults();
+    FileFaults().crashAfterWrite = 6;  // the rewrite's block
+    EXPECT_EQ(ChangeRecords(h, name, RecordChange{size, -1, 0, rec->data()}), ChangeResult::Failed);
+    FileClose(h);
+    ResetFileFaults();
+    ASSERT_TRUE(std::filesystem::exists(SafetyCopyName(name)));
+  }
+  ASSERT_NE(ReadFileBytes("SELL2.BAS"), journal);
+  ASSERT_NE(ReadFileBytes("towar.dic"), dictionary);
+  EXPECT_TRUE(RecoverBooks());
+  EXPECT_EQ(ReadFileBytes("SELL2.BAS"), journal);
+  EXPECT_EQ(ReadFileBytes("towar.dic"), dictionary);
+  EXPECT_FALSE(std::filesystem::exists(SafetyCopyName("SELL2.BAS")));
+  EXPECT_FALSE(std::filesystem::exists(SafetyCopyName("towar.dic")));
 }
 
 // Every book's safety copy is a known file, so that no output file can be
