@@ -1,8 +1,6 @@
 // The all-customers report: balances and turnovers of every customer for a period.
 #pragma once
 
-#include <functional>
-
 namespace debitor {
 
 // Main menu item 4: runs the report dialog until it is left.
@@ -16,10 +14,5 @@ bool MakeAllCustomersReport();
 
 // The text that marks a customer whose records name no dictionary entry.
 constexpr const char* kNotInDictionaryMark = "(вне словаря)";
-
-// Called after the sales pass (1) and the payments pass (2) while one is set
-// (the tests watch the progress there); an empty hook removes it.
-using ReportPassHook = std::function<void(int pass)>;
-void SetAllCustomersPassHook(ReportPassHook hook);
 
 }  // namespace debitor

@@ -37,14 +37,11 @@ namespace debitor {
 
 namespace {
 
-ReportPassHook& PassHook() {
-  static ReportPassHook hook;
-  return hook;
-}
-
 constexpr const char* kWorkFile = "MAS.DAT";
 constexpr const char* kWorkNamesFile = "MASX.DAT";
 constexpr const char* kReportFile = "ALL_SELL.TXT";
+constexpr size_t kSlotsWork = 0;  // MAS.DAT in the report's record
+constexpr size_t kNamesWork = 1;  // MASX.DAT
 constexpr uint32_t kSlotSize = 8;
 constexpr uint32_t kNameSize = kDictionaryEntrySize;
 constexpr uint32_t kDictionaryIndexCapacity = 32768;
@@ -70,7 +67,8 @@ double DecodeSlot(const uint8_t* in) {
 
 // The accumulators in MAS.DAT: slot s (from 1) at byte 8 x (s - 1), a
 // little-endian IEEE double.  Reads and writes go through a direct-mapped
-// write-back cache; Flush puts every changed slot into the file.
+// write-back cache; Flush puts every changed slot into the file.  A read or
+// write of the file that fails is reported here (false once reported).
 class WorkSlots {
  public:
   WorkSlots() : tags_(kSlotCacheLines), values_(kSlotCacheLines), dirty_(kSlotCacheLines) {}
@@ -84,7 +82,7 @@ class WorkSlots {
     uint64_t bytes = count * kSlotSize;
     while (bytes > 0) {
       uint16_t chunk = static_cast<uint16_t>(bytes < sizeof zeros ? bytes : sizeof zeros);
-      if (!FileWrite(handle_, chunk, zeros)) return false;
+      if (!FileWrite(handle_, chunk, zeros)) return ReportWriteError();
       bytes -= chunk;
     }
     return true;
@@ -96,7 +94,7 @@ class WorkSlots {
       if (!WriteBack(line)) return false;
       uint8_t raw[kSlotSize];
       FileSeek(handle_, (static_cast<uint64_t>(s) - 1) * kSlotSize);
-      if (!FileRead(handle_, kSlotSize, raw)) return false;
+      if (!FileRead(handle_, kSlotSize, raw)) return ReportWriteError();
       tags_[line] = s;
       values_[line] = DecodeSlot(raw);
     }
@@ -132,7 +130,7 @@ class WorkSlots {
         ++line;
       }
       FileSeek(handle_, (static_cast<uint64_t>(first) - 1) * kSlotSize);
-      if (!FileWrite(handle_, static_cast<uint16_t>(count * kSlotSize), run)) return false;
+      if (!FileWrite(handle_, static_cast<uint16_t>(count * kSlotSize), run)) return ReportWriteError();
     }
     return true;
   }
@@ -143,7 +141,7 @@ class WorkSlots {
     uint8_t raw[kSlotSize];
     EncodeSlot(values_[line], raw);
     FileSeek(handle_, (static_cast<uint64_t>(tags_[line]) - 1) * kSlotSize);
-    if (!FileWrite(handle_, kSlotSize, raw)) return false;
+    if (!FileWrite(handle_, kSlotSize, raw)) return ReportWriteError();
     dirty_[line] = 0;
     return true;
   }
@@ -200,7 +198,8 @@ class CustomerNumbers {
   int32_t ExtraCount() const { return extraCount_; }
 
   // Indexes the dictionary's first entries, as many as the index holds, and
-  // marks the rest in the filter.  False when the dictionary cannot be read.
+  // marks the rest in the filter.  False once a dictionary that cannot be
+  // read is reported.
   bool Load(FileHandle dictionary, int32_t n) {
     dictHandle_ = dictionary;
     n_ = n;
@@ -208,7 +207,7 @@ class CustomerNumbers {
     uint8_t entry[kNameSize];
     indexed_ = 0;
     for (int32_t k = 0; k < n; ++k) {
-      if (!scan_.Read(entry, kNameSize)) return false;
+      if (!scan_.Read(entry, kNameSize)) return ReportWriteError();
       if (indexed_ == k && dictionary_.Add(entry, k + 1))
         indexed_ = k + 1;
       else
@@ -218,27 +217,28 @@ class CustomerNumbers {
   }
 
   // The customer number of a record's customer; a name new to the report's
-  // extras gets its record in MASX.DAT and three zero slots.  False when a
-  // file cannot be read or written.
+  // extras gets its record in MASX.DAT and three zero slots.  False once a
+  // file that cannot be read or written is reported.
   bool Number(const void* name, WorkSlots& slots, FileHandle namesFile, uint32_t& number) {
     int32_t k = dictionary_.Find(name);
     if (k == 0 && indexed_ < n_ && beyondIndex_.MayHold(name))
       k = FindEntryNumber(scan_, dictHandle_, name, indexed_, n_);
-    if (k < 0) return false;
+    if (k < 0) return ReportWriteError();
     if (k > 0) {
       number = static_cast<uint32_t>(k);
       return true;
     }
     int32_t j = extras_.Find(name);
     uint32_t bucket = Bucket(name);
-    if (j == 0 && extrasIndexed_ < extraCount_ && !FindInChain(namesFile, name, heads_[bucket], j)) return false;
+    if (j == 0 && extrasIndexed_ < extraCount_ && !FindInChain(namesFile, name, heads_[bucket], j))
+      return ReportWriteError();
     if (j == 0) {
       uint8_t record[kExtraRecordSize];
       std::memcpy(record, name, kNameSize);
       uint32_t previous = heads_[bucket];
       for (uint32_t i = 0; i < 4; ++i) record[kNameSize + i] = static_cast<uint8_t>(previous >> (8 * i));
       FileSeek(namesFile, static_cast<uint64_t>(extraCount_) * kExtraRecordSize);
-      if (!FileWrite(namesFile, kExtraRecordSize, record)) return false;
+      if (!FileWrite(namesFile, kExtraRecordSize, record)) return ReportWriteError();
       j = ++extraCount_;
       heads_[bucket] = static_cast<uint32_t>(j);
       if (!slots.WriteZeros(3 * static_cast<uint64_t>(n_ + j - 1) + 1, 3)) return false;
@@ -291,32 +291,19 @@ struct Totals {
   double OpeningDebit = 0, OpeningCredit = 0, Debit = 0, Credit = 0, ClosingDebit = 0, ClosingCredit = 0;
 };
 
-bool Before(const ReportDate& a, uint16_t year, uint16_t month, uint16_t day) {
-  // True when (year, month, day) lies before a.
-  return !CompareDates(a.Year, a.Month, a.Day, year, month, day);
-}
-
 // One journal pass: sales add to the opening or the debit, payments take
-// from the opening or add to the credit.  A journal that ends before its size
-// says (a read that failed) stops the report like a failed write.
+// from the opening or add to the credit.  False once a failure is reported.
 bool JournalPass(FileHandle journal, bool sales, CustomerNumbers& customers, WorkSlots& slots,
-                 double& processed, double total, SequentialReader& reader) {
-  uint64_t expected = FileSize(journal) / kJournalRecordSize;
-  uint64_t read = 0;
-  reader.Start(journal, 0);
-  JournalRecord record;
-  while (reader.Read(&record, kJournalRecordSize)) {
-    ++read;
-    processed += 1;
-    double percent = std::trunc(100.0 * processed / total);
-    ProgressPercent.store(static_cast<uint8_t>(percent > 255 ? 255 : percent));
+                 ReportProgress& progress, SequentialReader& reader) {
+  FileHandle names = CurrentReport().Work[kNamesWork].Handle;
+  return ReadJournal(journal, reader, progress, [&](const JournalRecord& record) {
     ParseDate(record.Date);
     uint16_t year = DateYear, month = DateMonth, day = DateDay;
-    if (!CompareDates(year, month, day, PeriodTo.Year, PeriodTo.Month, PeriodTo.Day)) continue;
-    uint32_t k;
-    if (!customers.Number(record.Customer, slots, ReportWorkNamesHandle, k)) return false;
+    if (AfterPeriod(year, month, day)) return true;
+    uint32_t k = 0;
+    if (!customers.Number(record.Customer, slots, names, k)) return false;
     double a = ParseAmount(record.Amount, sizeof record.Amount);
-    bool before = Before(PeriodFrom, year, month, day);
+    bool before = BeforePeriod(year, month, day);
     uint32_t slot = 3 * (k - 1) + (before ? 1 : (sales ? 2 : 3));
     double value;
     if (!slots.Get(slot, value)) return false;
@@ -324,22 +311,13 @@ bool JournalPass(FileHandle journal, bool sales, CustomerNumbers& customers, Wor
       value -= a;
     else
       value += a;
-    if (!slots.Set(slot, value)) return false;
-  }
-  return read >= expected;
+    return slots.Set(slot, value);
+  });
 }
-
-std::string Amount(double value) { return FormatAmount(value, 17, 2); }
 
 const std::string& Text(int which) {
   static const std::string texts[] = {
       Cp("Полный отчет по покупателям"),
-      Cp("Покупатель: "),
-      Cp("Даты от   .  .     до 00.00.0000"),
-      Cp("Сальдо на        │ Обороты по       │ Обороты по       │ Сальдо  на"),
-      Cp("начало периода   │ дебету(отпущено) │ кредиту(оплачено)│ конец периода"),
-      Cp("Дебет "),
-      Cp("Кредит"),
       Cp(kNotInDictionaryMark),
       Cp("Всего:"),
       Cp("Сальдо на начало периода"),
@@ -351,75 +329,48 @@ const std::string& Text(int which) {
   };
   return texts[which];
 }
-enum {
-  kTitle, kCustomer, kDates, kHead1, kHead2, kDebitLabel, kCreditLabel, kMark, kAll, kOpeningHead,
-  kByDebit, kByCredit, kSold, kPaid, kClosingHead
-};
+enum { kTitle, kMark, kAll, kOpeningHead, kByDebit, kByCredit, kSold, kPaid, kClosingHead };
 
-bool WriteRule(uint8_t junction, uint8_t left, uint8_t right) {
-  FrameReportRow();
-  MakeRuleLine(ReportLine, junction, left, right);
-  return WriteReportLine();
-}
-
-bool WriteBlock(const uint8_t* name, bool inDictionary, double opening, double debit, double credit,
-                double closing) {
+// A customer's block: the line with his name and the period, the balance
+// table with the figures in its two rows.
+bool WriteBlock(const uint8_t* name, bool inDictionary, const Balance& balance) {
   ClearReportLine();
-  std::string first = Text(kCustomer);
-  first.append(reinterpret_cast<const char*>(name), kNameSize);
-  PlaceReportText(first, 1);
+  PlaceReportText(CustomerText(name), 1);
   if (!inDictionary) PlaceReportText(Text(kMark), 28);
-  std::string dates = Text(kDates);
-  FormatDate(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, dates.data() + 8);
-  FormatDate(PeriodTo.Year, PeriodTo.Month, PeriodTo.Day, dates.data() + 22);
-  PlaceReportText(dates, 42);
-  if (!WriteReportLine()) return false;
-  if (!WriteRule(0xC2, 0xDA, 0xBF)) return false;
-  FrameReportRow();
-  PlaceReportText(Text(kHead1), 2);
-  if (!WriteReportLine()) return false;
-  FrameReportRow();
-  PlaceReportText(Text(kHead2), 2);
-  if (!WriteReportLine()) return false;
-  if (!WriteRule(0xC5, 0xC3, 0xB4)) return false;
-  FrameReportRow();
-  PlaceReportText(Text(opening >= 0 ? kDebitLabel : kCreditLabel), 3);
-  PlaceReportText(Amount(debit), 20);
-  PlaceReportText(Amount(credit), 39);
-  PlaceReportText(Text(closing >= 0 ? kDebitLabel : kCreditLabel), 61);
-  if (!WriteReportLine()) return false;
-  FrameReportRow();
-  PlaceReportText(Amount(std::fabs(opening)), 1);
-  PlaceReportText(Amount(std::fabs(closing)), 58);
-  if (!WriteReportLine()) return false;
-  return WriteRule(0xC1, 0xC0, 0xD9);
+  PlaceReportText(PeriodText(), 42);
+  if (!WriteReportLine() || !WriteBalanceHead()) return false;
+  uint64_t rows = ReportLength();
+  for (int row = 0; row < 2; ++row) {
+    FrameReportRow();
+    if (!WriteReportLine()) return false;
+  }
+  if (!WriteRuleLine(0xC1, 0xC0, 0xD9)) return false;
+  return WriteBalance(balance, {rows, rows + kReportLineBytes, rows, 3, 61, 1, 58});
 }
 
 // One customer: into the totals, and printed when there is anything to show.
 bool Customer(uint32_t k, const uint8_t* name, bool inDictionary, WorkSlots& slots, Totals& t) {
-  double opening, debit, credit;
+  Balance b;
   uint32_t s = 3 * (k - 1) + 1;
-  if (!slots.Get(s, opening) || !slots.Get(s + 1, debit) || !slots.Get(s + 2, credit)) return false;
-  double closing = opening + debit - credit;
-  if (opening >= 0)
-    t.OpeningDebit += opening;
+  if (!slots.Get(s, b.Opening) || !slots.Get(s + 1, b.Debit) || !slots.Get(s + 2, b.Credit)) return false;
+  double closing = b.Closing();
+  if (b.Opening >= 0)
+    t.OpeningDebit += b.Opening;
   else
-    t.OpeningCredit += std::fabs(opening);
+    t.OpeningCredit += std::fabs(b.Opening);
   if (closing >= 0)
     t.ClosingDebit += closing;
   else
     t.ClosingCredit += std::fabs(closing);
-  t.Debit += debit;
-  t.Credit += credit;
-  if (std::fabs(closing) >= 0.01 || std::fabs(debit) >= 0.01 || std::fabs(credit) >= 0.01)
-    return WriteBlock(name, inDictionary, opening, debit, credit, closing);
-  return true;
+  t.Debit += b.Debit;
+  t.Credit += b.Credit;
+  return b.Empty() || WriteBlock(name, inDictionary, b);
 }
 
 bool WriteTotals(const Totals& t) {
   ClearReportLine();
   if (!WriteReportLine()) return false;
-  if (!WriteRule(0xC4, 0xDA, 0xBF)) return false;
+  if (!WriteRuleLine(0xC4, 0xDA, 0xBF)) return false;
   struct Row {
     int text;
     int column;
@@ -435,28 +386,23 @@ bool WriteTotals(const Totals& t) {
     ReportLine[1] = 0xB3;
     ReportLine[kReportWidth] = 0xB3;
     PlaceReportText(Text(row.text), row.column);
-    if (row.figure) PlaceReportText(Amount(*row.figure), 42);
+    if (row.figure) PlaceReportText(Figure(*row.figure), 42);
     if (!WriteReportLine()) return false;
   }
-  return WriteRule(0xC4, 0xC0, 0xD9);
+  return WriteRuleLine(0xC4, 0xC0, 0xD9);
 }
 
-// Everything after the files are open and created.  False after
-// ReportWriteError.
-bool Build(bool salesOpen, bool paymentsOpen) {
-  SaveScreen();
-  ReportScreenSaved = true;
-  ProgressPercent.store(0);
-  SetProgressEnabled(1);
+// Everything after the files are open and created.  False once a failure
+// is reported.
+bool Build() {
+  BeginReport();
+  const ReportFiles& files = CurrentReport();
 
   WorkSlots slots;
-  slots.Attach(ReportWorkHandle);
-  uint64_t entries = FileSize(ReportDictionaryHandle) / kNameSize;
+  slots.Attach(files.Work[kSlotsWork].Handle);
+  uint64_t entries = FileSize(files.Dictionary) / kNameSize;
   int32_t n = static_cast<int32_t>(entries < INT32_MAX ? entries : INT32_MAX);
-  if (!slots.WriteZeros(1, 3 * static_cast<uint64_t>(n))) {
-    ReportWriteError();
-    return false;
-  }
+  if (!slots.WriteZeros(1, 3 * static_cast<uint64_t>(n))) return false;
 
   ClearReportLine();
   PlaceReportText(Text(kTitle), 24);
@@ -464,100 +410,40 @@ bool Build(bool salesOpen, bool paymentsOpen) {
   ClearReportLine();
   if (!WriteReportLine()) return false;
 
-  double total = 0;
-  if (salesOpen) total += static_cast<double>(FileSize(ReportSalesHandle));
-  if (paymentsOpen) total += static_cast<double>(FileSize(ReportPaymentsHandle));
-  total /= kJournalRecordSize;
-  double processed = 0;
-
+  ReportProgress progress;
+  progress.Start();
   CustomerNumbers customers;
-  if (!customers.Load(ReportDictionaryHandle, n)) {
-    ReportWriteError();
-    return false;
-  }
+  if (!customers.Load(files.Dictionary, n)) return false;
   SequentialReader journal;
-  if (salesOpen && !JournalPass(ReportSalesHandle, true, customers, slots, processed, total, journal)) {
-    ReportWriteError();
+  if (files.Sales != kNoFile && !JournalPass(files.Sales, true, customers, slots, progress, journal)) return false;
+  ReportPassDone(1);
+  if (files.Payments != kNoFile && !JournalPass(files.Payments, false, customers, slots, progress, journal))
     return false;
-  }
-  if (PassHook()) PassHook()(1);
-  if (paymentsOpen && !JournalPass(ReportPaymentsHandle, false, customers, slots, processed, total, journal)) {
-    ReportWriteError();
-    return false;
-  }
-  if (PassHook()) PassHook()(2);
-  if (!slots.Flush()) {
-    ReportWriteError();
-    return false;
-  }
+  ReportPassDone(2);
+  if (!slots.Flush()) return false;
 
   Totals totals;
   uint8_t name[kNameSize];
   SequentialReader names;
-  names.Start(ReportDictionaryHandle, 0);
+  names.Start(files.Dictionary, 0);
   for (int32_t k = 1; k <= n; ++k) {
-    if (!names.Read(name, kNameSize)) {
-      ReportWriteError();
-      return false;
-    }
-    // Every failure below has already gone through ReportWriteError when it
-    // was a report write; a slot failure has not.
-    if (!Customer(static_cast<uint32_t>(k), name, true, slots, totals)) {
-      if (ReportHandle != kNoFile) ReportWriteError();
-      return false;
-    }
+    if (!names.Read(name, kNameSize)) return ReportWriteError();
+    if (!Customer(static_cast<uint32_t>(k), name, true, slots, totals)) return false;
   }
-  names.Start(ReportWorkNamesHandle, 0);
+  names.Start(files.Work[kNamesWork].Handle, 0);
   uint8_t link[kExtraRecordSize - kNameSize];
   for (int32_t j = 1; j <= customers.ExtraCount(); ++j) {
-    if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link) ||
-        !Customer(static_cast<uint32_t>(n + j), name, false, slots, totals)) {
-      if (ReportHandle != kNoFile) ReportWriteError();
-      return false;
-    }
+    if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link)) return ReportWriteError();
+    if (!Customer(static_cast<uint32_t>(n + j), name, false, slots, totals)) return false;
   }
-  if (!WriteTotals(totals)) return false;
-  AbortReport();
-  return true;
-}
-
-// Opens a report input for reading.  False when it is missing (the report
-// goes on without it); an input that exists but cannot be opened as a
-// regular file for reading sets `unreadable`.
-bool OpenInput(FileHandle& handle, std::string_view name, bool& unreadable) {
-  if (FileOpenRead(handle, name)) return true;
-  if (FileExists(name)) unreadable = true;
-  return false;
+  return WriteTotals(totals) && FinishReport();
 }
 
 }  // namespace
 
-void SetAllCustomersPassHook(ReportPassHook hook) { PassHook() = std::move(hook); }
-
 bool MakeAllCustomersReport() {
-  bool unreadable = false;
-  bool salesOpen = OpenInput(ReportSalesHandle, SalesJournal().FileName, unreadable);
-  bool paymentsOpen = OpenInput(ReportPaymentsHandle, PaymentsJournal().FileName, unreadable);
-  bool dictionaryOpen = OpenInput(ReportDictionaryHandle, CustomersDictionary().FileName, unreadable);
-  if (unreadable) {
-    ReportWriteError();
-    return false;
-  }
-  if ((!salesOpen && !paymentsOpen) || !dictionaryOpen) {
-    FileClose(ReportSalesHandle);
-    FileClose(ReportPaymentsHandle);
-    FileClose(ReportDictionaryHandle);
-    ShowMessage(Cp("Отсутствуют данные !"));
-    return false;
-  }
-  ReportWorkName = kWorkFile;
-  ReportWorkNamesName = kWorkNamesFile;
-  if (!FileCreateOutput(ReportWorkHandle, kWorkFile) || !FileCreateOutput(ReportWorkNamesHandle, kWorkNamesFile) ||
-      !FileCreateOutput(ReportHandle, kReportFile)) {
-    ReportWriteError();
-    return false;
-  }
-  return Build(salesOpen, paymentsOpen);
+  return OpenReportInputs() && CreateReportWork(kSlotsWork, kWorkFile) && CreateReportWork(kNamesWork, kWorkNamesFile) &&
+         CreateReportOutput(kReportFile, ReportMessage::DiskError) && Build();
 }
 
 }  // namespace debitor

@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-#include "reports/report_frame.h"
-
-
 namespace debitor {
 
 // Main menu item 3: runs the report dialog until it is left.
@@ -20,9 +17,5 @@ enum class CustomerReportKind : uint8_t { Short = 1, Full = 2 };
 // is complete; on false the operator has been told why.  Either way every
 // file is closed, the progress window is off and the screen is as before.
 bool MakeCustomerReport(const uint8_t* customer15, CustomerReportKind kind);
-
-// Called after the sales pass (1) and the payments pass (2) while one is set
-// (the tests watch the progress there); an empty hook removes it.
-void SetCustomerReportPassHook(ReportPassHook hook);
 
 }  // namespace debitor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/convert.h"
@@ -10,26 +11,13 @@
 #include "console/progress.h"
 #include "console/screen.h"
 #include "dialogs/message_box.h"
+#include "dictionaries/dictionary_descriptor.h"
 
 namespace debitor {
 
 ReportDate PeriodFrom{90, 1, 1};
 ReportDate PeriodTo{189, 12, 31};
-
-FileHandle ReportSalesHandle = kNoFile;
-FileHandle ReportPaymentsHandle = kNoFile;
-FileHandle ReportDictionaryHandle = kNoFile;
-FileHandle ReportWorkHandle = kNoFile;
-FileHandle ReportWorkNamesHandle = kNoFile;
-bool ReportScreenSaved = false;
-std::string_view ReportWorkName;
-std::string_view ReportWorkNamesName;
-
-bool OpenReportInput(FileHandle& handle, std::string_view name, bool& unreadable) {
-  if (FileOpenRead(handle, name)) return true;
-  if (FileExists(name)) unreadable = true;
-  return false;
-}
+uint32_t ReportWindowBytes = kDefaultReportWindowBytes;
 
 bool CheckPeriod(const void* fromText8, const void* toText8) {
   if (ValidDate(fromText8))
@@ -48,27 +36,32 @@ bool CheckPeriod(const void* fromText8, const void* toText8) {
 
 namespace {
 
+ReportFiles g_report;
+
 // The window over the report file: bytes [start, start + used) of the file
 // as the report has made them so far; dirty when the file does not hold them
 // yet.  end is the report's length, the window's bytes included.
 struct ReportWindow {
-  bool open = false;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;  // its size is the window's
   uint64_t start = 0;
   uint32_t used = 0;
   uint64_t end = 0;
   bool dirty = false;
 };
 ReportWindow g_window;
-uint32_t g_windowBytes = 0;  // the size of the window open now
+
+ReportPassHook& PassHook() {
+  static ReportPassHook hook;
+  return hook;
+}
+
+uint32_t WindowSize() { return static_cast<uint32_t>(g_window.bytes.size()); }
 
 bool FlushWindow() {
   if (!g_window.dirty) return true;
-  FileSeek(ReportHandle, g_window.start);
-  if (!FileWrite(ReportHandle, static_cast<uint16_t>(g_window.used), g_window.bytes.data())) {
-    ReportWriteError();
-    return false;
-  }
+  FileSeek(g_report.Output, g_window.start);
+  if (!FileWrite(g_report.Output, static_cast<uint16_t>(g_window.used), g_window.bytes.data()))
+    return ReportWriteError();
   g_window.dirty = false;
   return true;
 }
@@ -77,13 +70,12 @@ bool FlushWindow() {
 bool MoveWindow(uint64_t position) {
   if (!FlushWindow()) return false;
   g_window.start = position;
-  g_window.used = position < g_window.end ? static_cast<uint32_t>(std::min<uint64_t>(g_windowBytes, g_window.end - position)) : 0;
+  g_window.used =
+      position < g_window.end ? static_cast<uint32_t>(std::min<uint64_t>(WindowSize(), g_window.end - position)) : 0;
   if (g_window.used == 0) return true;
-  FileSeek(ReportHandle, position);
-  if (!FileRead(ReportHandle, static_cast<uint16_t>(g_window.used), g_window.bytes.data())) {
-    ReportWriteError();
-    return false;
-  }
+  FileSeek(g_report.Output, position);
+  if (!FileRead(g_report.Output, static_cast<uint16_t>(g_window.used), g_window.bytes.data()))
+    return ReportWriteError();
   return true;
 }
 
@@ -91,18 +83,15 @@ bool MoveWindow(uint64_t position) {
 // outside it.
 bool PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
   ReportWindow& w = g_window;
-  if (count > g_windowBytes) {  // larger than the window: straight to the file
+  if (count > WindowSize()) {  // larger than the window: straight to the file
     if (!FlushWindow()) return false;
-    FileSeek(ReportHandle, position);
-    if (!FileWrite(ReportHandle, static_cast<uint16_t>(count), bytes)) {
-      ReportWriteError();
-      return false;
-    }
+    FileSeek(g_report.Output, position);
+    if (!FileWrite(g_report.Output, static_cast<uint16_t>(count), bytes)) return ReportWriteError();
     w.end = std::max(w.end, position + count);
     w.start = w.end, w.used = 0;  // what the window held may be stale now
     return true;
   }
-  bool inside = position >= w.start && position + count <= w.start + g_windowBytes && position <= w.start + w.used;
+  bool inside = position >= w.start && position + count <= w.start + WindowSize() && position <= w.start + w.used;
   if (!inside && !MoveWindow(position)) return false;
   std::memcpy(w.bytes.data() + (position - w.start), bytes, count);
   w.used = std::max(w.used, static_cast<uint32_t>(position + count - w.start));
@@ -111,70 +100,139 @@ bool PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
   return true;
 }
 
+// Opens a report input for reading.  False when it is missing (the report
+// goes on without it); an input that exists but cannot be opened as a
+// regular file for reading sets `unreadable`.
+bool OpenInput(FileHandle& handle, std::string_view name, bool& unreadable) {
+  if (FileOpenRead(handle, name)) return true;
+  if (FileExists(name)) unreadable = true;
+  return false;
+}
+
 }  // namespace
 
-uint32_t ReportWindowBytes = kDefaultReportWindowBytes;
-
-void OpenReportWindow() {
-  g_windowBytes = std::clamp<uint32_t>(ReportWindowBytes, kReportLineBytes, 65535);
-  g_window.open = true;
-  g_window.bytes.resize(g_windowBytes);
-  g_window.start = g_window.end = 0;
-  g_window.used = 0;
-  g_window.dirty = false;
+bool ReportFiles::AllClosed() const {
+  return Sales == kNoFile && Payments == kNoFile && Dictionary == kNoFile && Output == kNoFile &&
+         Work[0].Handle == kNoFile && Work[1].Handle == kNoFile;
 }
 
-bool FlushReportWindow() { return !g_window.open || FlushWindow(); }
+const ReportFiles& CurrentReport() { return g_report; }
 
-bool WriteReportLine() {
-  if (g_window.open) return PutInWindow(ReportLine.Data(), kReportLineBytes, g_window.end);
-  if (FileWrite(ReportHandle, kReportLineBytes, ReportLine.Data())) return true;
-  ReportWriteError();
+bool ReportFail(ReportMessage message) {
+  AbortReport();
+  ShowMessage(Cp(message == ReportMessage::NoData ? "Отсутствуют данные !" : "Ошибка чтения/записи на диск !"));
   return false;
 }
 
-bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position) {
-  if (g_window.open) return PutInWindow(bytes, count, position);
-  FileSeek(ReportHandle, position);
-  if (FileWrite(ReportHandle, count, bytes)) return true;
-  ReportWriteError();
-  return false;
+bool ReportWriteError() { return ReportFail(ReportMessage::DiskError); }
+
+bool OpenReportInputs() {
+  bool unreadable = false;
+  bool sales = OpenInput(g_report.Sales, SalesJournal().FileName, unreadable);
+  bool payments = OpenInput(g_report.Payments, PaymentsJournal().FileName, unreadable);
+  // The customers dictionary is only opened by the customer report, never
+  // read: without it there is no report either.
+  bool dictionary = OpenInput(g_report.Dictionary, CustomersDictionary().FileName, unreadable);
+  if (unreadable) return ReportWriteError();
+  if ((!sales && !payments) || !dictionary) return ReportFail(ReportMessage::NoData);
+  return true;
+}
+
+bool CreateReportOutput(std::string_view name, ReportMessage onFailure) {
+  if (!FileCreateOutput(g_report.Output, name)) return ReportFail(onFailure);
+  g_window = ReportWindow{};
+  g_window.bytes.resize(std::clamp<uint32_t>(ReportWindowBytes, kReportLineBytes, 65535));
+  return true;
+}
+
+bool CreateReportWork(size_t index, std::string_view name) {
+  ReportWorkFile& work = g_report.Work[index];
+  work.Name = name;
+  return FileCreateOutput(work.Handle, name) || ReportWriteError();
+}
+
+void BeginReport() {
+  SaveScreen();
+  g_report.ScreenSaved = true;
+  ProgressPercent.store(0);
+  SetProgressEnabled(1);
+}
+
+bool FinishReport() {
+  if (!FlushWindow()) return false;
+  AbortReport();
+  return true;
 }
 
 void AbortReport() {
-  struct Work {
-    FileHandle* handle;
-    std::string_view name;
-  };
-  for (Work work : {Work{&ReportWorkHandle, ReportWorkName}, Work{&ReportWorkNamesHandle, ReportWorkNamesName}}) {
-    if (*work.handle == kNoFile) continue;
-    FileSeek(*work.handle, 0);
-    bool cut = FileWrite(*work.handle, 0, nullptr);
-    FileClose(*work.handle);
+  for (ReportWorkFile& work : g_report.Work) {
+    if (work.Handle == kNoFile) continue;
+    FileSeek(work.Handle, 0);
+    bool cut = FileWrite(work.Handle, 0, nullptr);
+    FileClose(work.Handle);
     // The cut failed: creating the file anew empties it as well.
-    if (!cut && !work.name.empty() && FileCreateOutput(*work.handle, work.name)) FileClose(*work.handle);
+    if (!cut && !work.Name.empty() && FileCreateOutput(work.Handle, work.Name)) FileClose(work.Handle);
   }
-  FileClose(ReportSalesHandle);
-  FileClose(ReportPaymentsHandle);
-  FileClose(ReportDictionaryHandle);
-  FileClose(ReportHandle);
+  FileClose(g_report.Sales);
+  FileClose(g_report.Payments);
+  FileClose(g_report.Dictionary);
+  FileClose(g_report.Output);
   // What the window still holds is dropped: after a failure nothing more is
   // written, and a finished report has flushed it.
   g_window = ReportWindow{};
+  bool screenSaved = g_report.ScreenSaved;
+  g_report = ReportFiles{};
   SetProgressEnabled(0);
-  if (ReportScreenSaved) {
-    ReportScreenSaved = false;
-    RestoreScreen();
-  }
+  if (screenSaved) RestoreScreen();
 }
 
-void ReportWriteError() {
-  AbortReport();
-  ShowMessage(Cp("Ошибка чтения/записи на диск !"));
+void SetReportPassHook(ReportPassHook hook) { PassHook() = std::move(hook); }
+
+void ReportPassDone(int pass) {
+  if (PassHook()) PassHook()(pass);
 }
 
-const std::string& CustomerCaption() {
-  static const std::string text = Cp("Покупатель: ");
+void ReportProgress::Start() {
+  processed = 0;
+  total = 0;
+  shown = 0;
+  if (g_report.Sales != kNoFile) total += static_cast<double>(FileSize(g_report.Sales));
+  if (g_report.Payments != kNoFile) total += static_cast<double>(FileSize(g_report.Payments));
+  total /= kJournalRecordSize;
+}
+
+void ReportProgress::Count() {
+  processed += 1;
+  double percent = std::trunc(100.0 * processed / total);
+  uint8_t now = static_cast<uint8_t>(percent > 255 ? 255 : percent);
+  if (now != shown) ProgressPercent.store(shown = now);
+}
+
+bool BeforePeriod(uint16_t year, uint16_t month, uint16_t day) {
+  return !CompareDates(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, year, month, day);
+}
+
+bool AfterPeriod(uint16_t year, uint16_t month, uint16_t day) {
+  return !CompareDates(year, month, day, PeriodTo.Year, PeriodTo.Month, PeriodTo.Day);
+}
+
+bool WriteReportLine() { return PutInWindow(ReportLine.Data(), kReportLineBytes, g_window.end); }
+
+bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position) {
+  return PutInWindow(bytes, count, position);
+}
+
+uint64_t ReportLength() { return g_window.end; }
+
+bool WriteRuleLine(uint8_t junction, uint8_t left, uint8_t right) {
+  FrameReportRow();
+  MakeRuleLine(ReportLine, junction, left, right);
+  return WriteReportLine();
+}
+
+std::string CustomerText(const uint8_t* customer15) {
+  std::string text = Cp("Покупатель: ");
+  text.append(reinterpret_cast<const char*>(customer15), kDictionaryEntrySize);
   return text;
 }
 
@@ -185,20 +243,14 @@ std::string PeriodText() {
   return text;
 }
 
+std::string Figure(double value) { return FormatAmount(value, 17, 2); }
+
 const std::string& BalanceLabel(double balance) {
   static const std::string debit = Cp("Дебет "), credit = Cp("Кредит");
   // A balance that prints as 0.00 (what is left of a settled account after
   // the sums' rounding) is settled, not owed to the customer.
   if (balance >= 0 || Figure(balance) == Figure(0)) return debit;
   return credit;
-}
-
-std::string Figure(double value) { return FormatAmount(value, 17, 2); }
-
-bool WriteRuleLine(uint8_t junction, uint8_t left, uint8_t right) {
-  FrameReportRow();
-  MakeRuleLine(ReportLine, junction, left, right);
-  return WriteReportLine();
 }
 
 bool WriteBalanceHead() {
@@ -211,6 +263,26 @@ bool WriteBalanceHead() {
     if (!WriteReportLine()) return false;
   }
   return WriteRuleLine(0xC5, 0xC3, 0xB4);
+}
+
+bool WriteBalance(const Balance& balance, const BalancePlaces& places) {
+  constexpr uint64_t kDebitCol = 20, kCreditCol = 39;
+  double closing = balance.Closing();
+  struct Place {
+    std::string text;
+    uint64_t at;
+  };
+  const Place texts[] = {
+      {BalanceLabel(balance.Opening), places.LabelsLine + places.OpeningLabelCol},
+      {Figure(balance.Debit), places.TurnoversLine + kDebitCol},
+      {Figure(balance.Credit), places.TurnoversLine + kCreditCol},
+      {BalanceLabel(closing), places.LabelsLine + places.ClosingLabelCol},
+      {Figure(std::fabs(balance.Opening)), places.BalancesLine + places.OpeningCol},
+      {Figure(std::fabs(closing)), places.BalancesLine + places.ClosingCol},
+  };
+  for (const Place& p : texts)
+    if (!WriteReportAt(p.text.data(), static_cast<uint16_t>(p.text.size()), p.at)) return false;
+  return true;
 }
 
 }  // namespace debitor

@@ -1,14 +1,24 @@
 // What every report shares beyond its lines (output/report_line.h): the
-// report period and its check, the files a report has open, the writing of
-// report lines, and the abort path.
+// report period and its check, the record of the report being made (its open
+// files, its window over the report file, the screen it saved), the journal
+// passes with their progress, the writing of report lines, the balance table
+// both reports print, and the one way out.
+//
+// The rule of failures: the code that finds a failure reports it, once,
+// through ReportFail (which first ends the report through AbortReport), and
+// gives false; whoever calls a function that gave false only stops.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "files/file_services.h"
+#include "files/sequential_reader.h"
+#include "journals/journal_record.h"
 #include "output/report_line.h"
 
 namespace debitor {
@@ -23,79 +33,171 @@ struct ReportDate {
 extern ReportDate PeriodFrom;
 extern ReportDate PeriodTo;
 
-// The files a report has open, closed by AbortReport.  ReportHandle (file
-// services) is the report file itself.  A work file is cut to 0 bytes before
-// it is closed.
-extern FileHandle ReportSalesHandle;
-extern FileHandle ReportPaymentsHandle;
-extern FileHandle ReportDictionaryHandle;
-extern FileHandle ReportWorkHandle;
-extern FileHandle ReportWorkNamesHandle;
-// The work files' names, for emptying them anew when cutting them fails.
-extern std::string_view ReportWorkName;
-extern std::string_view ReportWorkNamesName;
-// Set once the report has saved the screen; AbortReport puts it back only then.
-extern bool ReportScreenSaved;
-
-// A report's call after its sales pass (1) and its payments pass (2).
-using ReportPassHook = std::function<void(int pass)>;
-
-// Opens a report input for reading.  False when it is missing (the report
-// goes on without it); an input that exists but cannot be opened as a
-// regular file for reading sets `unreadable`.
-bool OpenReportInput(FileHandle& handle, std::string_view name, bool& unreadable);
-
 // Sets PeriodFrom and PeriodTo from the two DD.MM.YY fields of a report
 // dialog; an empty or invalid date stands for 01.01.1990 / 31.12.2089.  False,
 // after "Неверный диапазон дат !", when the period runs backwards.
 bool CheckPeriod(const void* fromText8, const void* toText8);
 
-// Appends the 80 bytes of ReportLine to the report file.  On a failed write:
-// ReportWriteError, false.
-bool WriteReportLine();
-// Writes count bytes at a byte position of the report file (the caller seeks
-// back to the end).  On a failed write: ReportWriteError, false.
-bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position);
+// --- the report being made ---
 
-// From here on (the report file just created) the two writes above land in
-// a window of the report file held in memory, of fixed size, which goes to
-// the file in one write whenever a write falls outside it: a report that
-// writes blocks back into what it has written costs a few large writes, not
-// one per line.  AbortReport closes the window and drops what it still
-// holds; a finished report calls FlushReportWindow first.  A failed read or
-// write of the window: ReportWriteError, false.
-void OpenReportWindow();
-bool FlushReportWindow();
-// The window's size in bytes, read when it opens (80 .. 65535); tests make
-// it small so that every path of the window runs.
+struct ReportWorkFile {
+  FileHandle Handle = kNoFile;
+  std::string_view Name;  // for emptying it anew when cutting it fails
+};
+
+// The record of the report being made, owned by the frame: the functions
+// below open the report's files into it, the report reads the handles from
+// it, and AbortReport closes everything in it.
+struct ReportFiles {
+  FileHandle Sales = kNoFile;       // SELL1.BAS for reading; kNoFile when it is missing
+  FileHandle Payments = kNoFile;    // SELL2.BAS for reading; kNoFile when it is missing
+  FileHandle Dictionary = kNoFile;  // salesmen.dic for reading
+  FileHandle Output = kNoFile;      // the report file, written through the window
+  std::array<ReportWorkFile, 2> Work{};  // cut to 0 bytes before they are closed
+  bool ScreenSaved = false;         // AbortReport puts the screen back only then
+
+  bool AllClosed() const;
+};
+const ReportFiles& CurrentReport();
+
+enum class ReportMessage : uint8_t {
+  NoData,     // "Отсутствуют данные !"
+  DiskError,  // "Ошибка чтения/записи на диск !"
+};
+// AbortReport, then the message; false.
+bool ReportFail(ReportMessage message);
+// ReportFail(DiskError).
+bool ReportWriteError();
+
+// Opens the two journals and the customers dictionary for reading.  A journal
+// that is missing is left out; when both are, or the dictionary is:
+// "Отсутствуют данные !".  An input that is there but cannot be read: the
+// disk error.  False once reported.
+bool OpenReportInputs();
+// Creates the report file (an existing one is emptied; a file that is another
+// name of a book or work file is refused) and opens the window over it.
+// False once `onFailure` is reported.
+bool CreateReportOutput(std::string_view name, ReportMessage onFailure);
+// Creates work file number index (0 or 1).  False once the disk error is reported.
+bool CreateReportWork(size_t index, std::string_view name);
+// The screen saved and the progress window on, at 0 %.
+void BeginReport();
+// The last of the window into the report file, then AbortReport.  False once
+// the disk error is reported.
+bool FinishReport();
+// Closes every file of the record (the work files cut to 0 first), drops
+// what the window still holds, switches the progress window off and puts
+// back the screen saved when the report started.
+void AbortReport();
+
+// A report's call after its sales pass (1) and its payments pass (2).
+using ReportPassHook = std::function<void(int pass)>;
+// Set by tests to watch the progress there; an empty hook removes it.
+void SetReportPassHook(ReportPassHook hook);
+void ReportPassDone(int pass);
+
+// --- the journal passes ---
+
+// The progress of the journal passes: total = the records of the journals
+// that opened, processed = those read so far; ProgressPercent follows.
+struct ReportProgress {
+  double processed = 0;
+  double total = 0;
+  uint8_t shown = 0;
+
+  // Counts the journals that opened (CurrentReport()).
+  void Start();
+  void Count();
+};
+
+// Reads a journal from its start, one record after another, into each(record),
+// which gives false once it has reported a failure.  A journal that ends
+// before its size says (a read that failed) is the disk error.  False once
+// reported.
+template <class Each>
+bool ReadJournal(FileHandle journal, SequentialReader& reader, ReportProgress& progress, Each each) {
+  uint64_t expected = FileSize(journal) / kJournalRecordSize;
+  uint64_t read = 0;
+  reader.Start(journal, 0);
+  JournalRecord record;
+  while (reader.Read(&record, kJournalRecordSize)) {
+    ++read;
+    progress.Count();
+    if (!each(record)) return false;
+  }
+  return read >= expected || ReportWriteError();
+}
+
+// True when the date lies before PeriodFrom.
+bool BeforePeriod(uint16_t year, uint16_t month, uint16_t day);
+// True when the date lies after PeriodTo.
+bool AfterPeriod(uint16_t year, uint16_t month, uint16_t day);
+
+// --- writing ---
+
+// Appends the 80 bytes of ReportLine to the report file.  False once reported.
+bool WriteReportLine();
+// Writes count bytes at a byte position of the report file.  False once reported.
+bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position);
+// The report file's length as written so far (the window's bytes included).
+uint64_t ReportLength();
+
+// The two writes land in a window of the report file held in memory, of
+// fixed size, which goes to the file in one write whenever a write falls
+// outside it (and at FinishReport): a report that writes into lines it has
+// written before costs a few large reads and writes, not one per line.  Its
+// size in bytes is read when the report file is created (80 .. 65535);
+// tests make it small so that every path of the window runs.
 constexpr uint32_t kDefaultReportWindowBytes = 64000;  // 800 report lines
 extern uint32_t ReportWindowBytes;
 
-// Closes every file the report has open (the work files cut to 0 first),
-// switches the progress window off and puts back the screen saved when the
-// report started.
-void AbortReport();
-// AbortReport, then "Ошибка чтения/записи на диск !".
-void ReportWriteError();
+// The rule made from a framed row (top 0xC2/0xDA/0xBF, separator
+// 0xC5/0xC3/0xB4, bottom 0xC1/0xC0/0xD9, boxes with 0xC4 junctions),
+// appended.  False once reported.
+bool WriteRuleLine(uint8_t junction, uint8_t left, uint8_t right);
 
 // --- the balance table both reports print ---
-// "Покупатель: " (CP866, 12 characters), followed in the reports by the
-// customer's 15 characters.
-const std::string& CustomerCaption();
+
+// "Покупатель: " and the customer's 15 characters (27 characters, CP866).
+std::string CustomerText(const uint8_t* customer15);
 // "Даты от DD.MM.YYYY до DD.MM.YYYY" for PeriodFrom..PeriodTo (32 characters).
 std::string PeriodText();
+
+// The figures of one customer's account for the period.
+struct Balance {
+  double Opening = 0;  // sales before the period less payments before it
+  double Debit = 0;    // sales within it
+  double Credit = 0;   // payments within it
+
+  double Closing() const { return Opening + Debit - Credit; }
+  // Nothing to show: the closing balance and both turnovers under 0.01.
+  bool Empty() const {
+    return std::fabs(Closing()) < 0.01 && std::fabs(Debit) < 0.01 && std::fabs(Credit) < 0.01;
+  }
+};
+
+// Where a report puts a balance: the byte positions of three lines (of which
+// two may be one) and the columns on them.  Debit and Credit always stand in
+// the turnover cells, from columns 20 and 39.
+struct BalancePlaces {
+  uint64_t LabelsLine;     // "Дебет " / "Кредит" for Opening and Closing
+  uint64_t BalancesLine;   // |Opening| and |Closing|
+  uint64_t TurnoversLine;  // Debit and Credit
+  uint8_t OpeningLabelCol, ClosingLabelCol, OpeningCol, ClosingCol;
+};
+
 // "Дебет " for a balance of 0 or more, "Кредит" below (6 characters); a
 // balance that prints as 0.00 counts as 0.
 const std::string& BalanceLabel(double balance);
 // A figure of the table: 17 characters, right-aligned, two decimals; 17
 // stars for a value whose text does not fit (FormatAmount).
 std::string Figure(double value);
-// The rule made from a framed row (top 0xC2/0xDA/0xBF, separator
-// 0xC5/0xC3/0xB4, bottom 0xC1/0xC0/0xD9), appended.  False after
-// ReportWriteError.
-bool WriteRuleLine(uint8_t junction, uint8_t left, uint8_t right);
+
 // The head of the table: top border, the two heading rows, the separator.
-// False after ReportWriteError.
+// False once reported.
 bool WriteBalanceHead();
+// The two labels and the four figures into their places, over what the
+// lines hold.  False once reported.
+bool WriteBalance(const Balance& balance, const BalancePlaces& places);
 
 }  // namespace debitor

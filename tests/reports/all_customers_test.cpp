@@ -27,9 +27,13 @@ class AllCustomersReport : public MachineTest {
  protected:
   AllCustomersReport() {
     ProgressEnabled = 0;
-    SetAllCustomersPassHook(nullptr);
+    SetReportPassHook(nullptr);
+    ReportWindowBytes = kDefaultReportWindowBytes;
   }
-  ~AllCustomersReport() override { SetAllCustomersPassHook(nullptr); }
+  ~AllCustomersReport() override {
+    SetReportPassHook(nullptr);
+    ReportWindowBytes = kDefaultReportWindowBytes;
+  }
 
   void SetPeriod(const char* from, const char* to) {
     std::string f = Field(from, 8), t = Field(to, 8);
@@ -51,12 +55,8 @@ class AllCustomersReport : public MachineTest {
   void ExpectCleanEnd() {
     EXPECT_EQ(ProgressEnabled.load(), 0);
     EXPECT_EQ(ScreenSaveDepth, 1);
-    EXPECT_EQ(ReportHandle, kNoFile);
-    EXPECT_EQ(ReportWorkHandle, kNoFile);
-    EXPECT_EQ(ReportWorkNamesHandle, kNoFile);
-    EXPECT_EQ(ReportSalesHandle, kNoFile);
-    EXPECT_EQ(ReportPaymentsHandle, kNoFile);
-    EXPECT_EQ(ReportDictionaryHandle, kNoFile);
+    EXPECT_TRUE(CurrentReport().AllClosed());
+    EXPECT_FALSE(CurrentReport().ScreenSaved);
     EXPECT_EQ(ReadFileBytes("MAS.DAT").size(), 0u);
     EXPECT_EQ(ReadFileBytes("MASX.DAT").size(), 0u);
   }
@@ -261,7 +261,7 @@ TEST_F(AllCustomersReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) 
   percents.clear();
   shown.clear();
   enabled.clear();
-  SetAllCustomersPassHook([](int) {
+  SetReportPassHook([](int) {
     percents.push_back(ProgressPercent.load());
     enabled.push_back(ProgressEnabled.load());
     // Sixteen ticks of the virtual timer always bring one redraw.
@@ -293,6 +293,10 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
   ClearScreen(0x1720);
   Cells before = ScreenCells();
   int fds = OpenDescriptors();
+  // The report file through a window of one line: every line is a write of
+  // its own, and every figure written into a line before is a read and a
+  // write.
+  ReportWindowBytes = 80;
 
   ResetFileFaults();
   ASSERT_TRUE(MakeAllCustomersReport());
@@ -312,8 +316,7 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
         // The message comes after the window is off and every file closed.
-        offFirst = ProgressEnabled.load() == 0 && ReportHandle == kNoFile && ReportWorkHandle == kNoFile &&
-                   ReportSalesHandle == kNoFile && ReportDictionaryHandle == kNoFile;
+        offFirst = ProgressEnabled.load() == 0 && CurrentReport().AllClosed();
       });
       term.Key(keys::kEnter);
       bool made = MakeAllCustomersReport();
@@ -343,6 +346,7 @@ TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
   WriteDictionary({"Иванов"});
   WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
   SetPeriod("", "");
+  ReportWindowBytes = 80;  // one line a write
   // The fill, the two header lines and the slot write-back go through; then
   // the disk is full and the first block line gets only half its bytes.
   FileFaults().failWriteAt = 5;
@@ -557,16 +561,16 @@ TEST_F(AllCustomersReport, ReadOnlyInputsAreReadAndNeverOpenedForWriting) {
   SetPeriod("", "");
 
   static int modes[3];
-  SetAllCustomersPassHook([](int) {
-    modes[0] = fcntl(ReportSalesHandle, F_GETFL) & O_ACCMODE;
-    modes[1] = fcntl(ReportPaymentsHandle, F_GETFL) & O_ACCMODE;
-    modes[2] = fcntl(ReportDictionaryHandle, F_GETFL) & O_ACCMODE;
+  SetReportPassHook([](int) {
+    modes[0] = fcntl(CurrentReport().Sales, F_GETFL) & O_ACCMODE;
+    modes[1] = fcntl(CurrentReport().Payments, F_GETFL) & O_ACCMODE;
+    modes[2] = fcntl(CurrentReport().Dictionary, F_GETFL) & O_ACCMODE;
   });
   ASSERT_TRUE(MakeAllCustomersReport());
   EXPECT_EQ(modes[0], O_RDONLY);
   EXPECT_EQ(modes[1], O_RDONLY);
   EXPECT_EQ(modes[2], O_RDONLY);
-  SetAllCustomersPassHook(nullptr);
+  SetReportPassHook(nullptr);
 
   for (const char* made : {"ALL_SELL.TXT", "MAS.DAT", "MASX.DAT"}) std::filesystem::remove(made);
   ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
@@ -620,9 +624,7 @@ TEST_F(AllCustomersReport, AWorkOrReportFileThatIsNotAFileOfItsOwnStopsTheReport
     ExpectFailureWith("Ошибка чтения/записи на диск !");
     EXPECT_EQ(ReadFileBytes("SELL1.BAS") + ReadFileBytes("SELL2.BAS") + ReadFileBytes("salesmen.dic"), books);
     EXPECT_EQ(OpenDescriptors(), fds);
-    EXPECT_EQ(ReportHandle, kNoFile);
-    EXPECT_EQ(ReportWorkHandle, kNoFile);
-    EXPECT_EQ(ReportWorkNamesHandle, kNoFile);
+    EXPECT_TRUE(CurrentReport().AllClosed());
     std::filesystem::remove(c.output);
   }
   // A link to a file of its own is written as any file.

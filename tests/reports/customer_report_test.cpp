@@ -111,11 +111,11 @@ class CustomerReport : public MachineTest {
  protected:
   CustomerReport() {
     ProgressEnabled = 0;
-    SetCustomerReportPassHook(nullptr);
+    SetReportPassHook(nullptr);
     ReportWindowBytes = kDefaultReportWindowBytes;
   }
   ~CustomerReport() override {
-    SetCustomerReportPassHook(nullptr);
+    SetReportPassHook(nullptr);
     ReportWindowBytes = kDefaultReportWindowBytes;
   }
 
@@ -144,10 +144,8 @@ class CustomerReport : public MachineTest {
   void ExpectCleanEnd() {
     EXPECT_EQ(ProgressEnabled.load(), 0);
     EXPECT_EQ(ScreenSaveDepth, 1);
-    EXPECT_EQ(ReportHandle, kNoFile);
-    EXPECT_EQ(ReportSalesHandle, kNoFile);
-    EXPECT_EQ(ReportPaymentsHandle, kNoFile);
-    EXPECT_EQ(ReportDictionaryHandle, kNoFile);
+    EXPECT_TRUE(CurrentReport().AllClosed());
+    EXPECT_FALSE(CurrentReport().ScreenSaved);
   }
 };
 
@@ -549,7 +547,7 @@ TEST_F(CustomerReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) {
 
   std::vector<int> percents, enabled;
   std::vector<std::string> shown;
-  SetCustomerReportPassHook([&](int) {
+  SetReportPassHook([&](int) {
     percents.push_back(ProgressPercent.load());
     enabled.push_back(ProgressEnabled.load());
     for (int i = 0; i < 16; ++i) ProgressTick();  // sixteen ticks bring one redraw
@@ -605,8 +603,7 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
       bool offFirst = false;
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
-        offFirst = ProgressEnabled.load() == 0 && ReportHandle == kNoFile && ReportSalesHandle == kNoFile &&
-                   ReportPaymentsHandle == kNoFile && ReportDictionaryHandle == kNoFile;
+        offFirst = ProgressEnabled.load() == 0 && CurrentReport().AllClosed();
       });
       term.Key(keys::kEnter);
       bool made = Make("Иванов", kFull);

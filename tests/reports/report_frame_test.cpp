@@ -1,6 +1,8 @@
 // The report period check, the date text and the report line pieces.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/cp866.h"
 #include "console/progress.h"
 #include "console/screen.h"
@@ -77,25 +79,47 @@ TEST_F(ReportFrame, PlacedTextNeverReachesTheLineEnd) {
   EXPECT_EQ(line.substr(78), "\r\n");
 }
 
+// The side label follows the figure printed beside it: a balance that prints
+// as 0.00 is settled, one too large for its places is still on its side.
+TEST_F(ReportFrame, BalanceLabelsFollowThePrintedFigure) {
+  struct Case {
+    double balance;
+    const char* label;
+    const char* figure;
+  } cases[] = {
+      {0.0, "Дебет ", "0.00"},          {-0.0, "Дебет ", "0.00"},       {-1e-13, "Дебет ", "0.00"},
+      {-0.004, "Дебет ", "0.00"},       {-0.01, "Кредит", "-0.01"},     {12.5, "Дебет ", "12.50"},
+      {-1e20, "Кредит", "*****************"}, {1e20, "Дебет ", "*****************"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.balance);
+    EXPECT_EQ(U(BalanceLabel(c.balance)), c.label);
+    std::string figure = Figure(c.balance);
+    ASSERT_EQ(figure.size(), 17u);
+    EXPECT_EQ(figure.substr(17 - std::strlen(c.figure)), c.figure);
+  }
+}
+
 TEST_F(ReportFrame, AbortPutsBackOnlyTheScreenTheReportSaved) {
   ClearScreen(0x1741);
   SaveScreen();  // a dialog's own save
   ClearScreen(0x2742);
   Cells dialog = ScreenCells();
-  ReportScreenSaved = false;
   AbortReport();  // failed before the report saved anything
   EXPECT_EQ(ScreenSaveDepth, 2);
   EXPECT_EQ(ScreenCells(), dialog);
 
-  SaveScreen();
-  ReportScreenSaved = true;
-  SetProgressEnabled(1);
+  BeginReport();
+  EXPECT_TRUE(CurrentReport().ScreenSaved);
+  EXPECT_EQ(ProgressEnabled.load(), 1);
   ClearScreen(0x3743);
   AbortReport();
   EXPECT_EQ(ProgressEnabled.load(), 0);
   EXPECT_EQ(ScreenSaveDepth, 2);
   EXPECT_EQ(ScreenCells(), dialog);
-  EXPECT_FALSE(ReportScreenSaved);
+  EXPECT_FALSE(CurrentReport().ScreenSaved);
+  AbortReport();  // a second abort puts nothing back
+  EXPECT_EQ(ScreenSaveDepth, 2);
 }
 
 }  // namespace
