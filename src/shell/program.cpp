@@ -3,6 +3,7 @@
 #include "console/input.h"
 #include "console/progress.h"
 #include "console/screen.h"
+#include "dictionaries/dictionary_window.h"
 #include "help/help.h"
 #include "output/printing.h"
 #include "reports/all_customers.h"
@@ -20,6 +21,8 @@ int RunProgram() {
   SelectPrinter();
   ProgressEnabled = 0;
   InstallTimerHook();
+  // F4 in a dictionary-bound field of any form opens the dictionary window.
+  InstallDictionaryPickList();
 
   MenuDescriptor menu = MainMenuDescriptor();
   do {
