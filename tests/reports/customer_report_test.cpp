@@ -15,6 +15,7 @@
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
 #include "support/machine.h"
+#include "support/sweep.h"
 
 namespace debitor::test {
 namespace {
@@ -627,6 +628,71 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
     // the ends of the journals.
     EXPECT_EQ(stopped, reads ? totalReads - 2 : totalWrites);
   }
+}
+
+// The shared failure-and-crash sweep over a full report (every read failing,
+// every write failing, torn, the disk full from it on, a crash after it):
+// the journals and the dictionary are never touched, every run ends with
+// everything closed and the screen back, with one message when it stopped,
+// and after the fresh start the same report comes out whole.
+TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhole) {
+  ReportWindowBytes = 160;
+  const std::string dictionary = Field("Иванов", 15) + Field("Петров", 15);
+  const std::string sales = Records({Operation("01.01.98", "Н-1", "Иванов", "Товар", "5.00"),
+                                     Operation("01.03.98", "Н-2", "Иванов", "Товар", "7.00"),
+                                     Operation("02.03.98", "Н-3", "Петров", "Товар", "9.00")});
+  const std::string payments = Records({Operation("01.03.98", "П-1", "Иванов", "Наличные", "3.00"),
+                                        Operation("02.03.98", "П-2", "Иванов", "Наличные", "1.00"),
+                                        Operation("03.03.98", "П-3", "Иванов", "Наличные", "0.50")});
+  auto prepare = [&] {
+    WriteFileBytes("salesmen.dic", dictionary);
+    WriteFileBytes("SELL1.BAS", sales);
+    WriteFileBytes("SELL2.BAS", payments);
+    std::filesystem::remove("SELL_REP.TXT");
+  };
+  SetPeriod("01.02.98", "");
+  ClearScreen(0x1720);
+  const Cells before = ScreenCells();
+  prepare();
+  ASSERT_TRUE(Make("Иванов", kFull));
+  const std::string clean = ReadFileBytes("SELL_REP.TXT");
+  ASSERT_EQ(clean.size(), 80u * (11 + 15));
+
+  std::string seen;
+  SweepCounts counts = Sweep(
+      prepare,
+      [&] {
+        seen.clear();
+        term.Action([&] {
+          for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
+        });
+        term.Key(keys::kEnter);
+        return Make("Иванов", kFull);
+      },
+      [&](const SweepRun& run) {
+        EXPECT_TRUE(CurrentReport().AllClosed());
+        EXPECT_EQ(ProgressEnabled.load(), 0);
+        EXPECT_EQ(ScreenSaveDepth, 1);
+        EXPECT_EQ(ScreenCells(), before);
+        EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
+        EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
+        EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
+        if (run.succeeded) {
+          EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), clean);
+          EXPECT_TRUE(seen.empty());
+          ASSERT_EQ(term.StepsLeft(), 2u);  // the message's script was not asked for
+          while (term.StepsLeft() > 0) term.WaitForInput();
+          while (term.KeyWaiting()) term.TakeKey();
+        } else {
+          EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos) << seen;
+          EXPECT_EQ(term.StepsLeft(), 0u) << "one message, once";
+          // The next report, after the fresh start, is whole.
+          ASSERT_TRUE(Make("Иванов", kFull));
+          EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), clean);
+        }
+      });
+  EXPECT_GT(counts.faulted, 6 * 10);
+  EXPECT_GE(counts.writes, 26 / 2);
 }
 
 TEST_F(CustomerReport, AFullDiskWhileWritingTheBlocks) {
