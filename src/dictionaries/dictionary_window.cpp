@@ -13,9 +13,9 @@
 #include "dialogs/list_window.h"
 #include "dialogs/message_box.h"
 #include "dictionaries/dictionary_descriptor.h"
+#include "dictionaries/dictionary_file.h"
 #include "dictionaries/dictionary_printout.h"
 #include "dictionaries/entry_dialog.h"
-#include "dictionaries/dictionary_file.h"
 #include "files/file_services.h"
 
 namespace debitor {
@@ -57,7 +57,6 @@ struct Texts {
   std::string ConfirmDelete = Cp("Подтвердите удаление");
   std::string AddTitle = Cp("Добавление записи.");
   std::string EditTitle = Cp("Изменение записи.");
-  std::string Count = Cp("Всего показано:");
 };
 const Texts& Text() {
   static const Texts kTexts;

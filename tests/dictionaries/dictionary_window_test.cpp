@@ -490,6 +490,23 @@ TEST_F(DictionaryWindowTest, NoDiskSpaceForAnInsertChangesNothing) {
   EXPECT_EQ(term.StepsLeft(), 0u);
 }
 
+TEST_F(DictionaryWindowTest, ACurrentEntryThatCannotBeReadIsNeitherChosenNorEdited) {
+  for (int button : {1, 3}) {
+    SCOPED_TRACE(button);
+    Given({"Алексеев", "Волков"});
+    for (int i = 1; i < button; ++i) term.Key(kRight);
+    // The next read is the current entry's, after the Enter.
+    term.Action([] { FileFaults().failReadAt = FileFaults().reads + 1; });
+    term.Key(kEnter);
+    ExpectBox("Ошибка чтения/записи");
+    CloseMessage();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(chosen, std::string(15, '#'));
+    EXPECT_EQ(ScreenSaveDepth, 1);
+    ResetFileFaults();
+  }
+}
+
 TEST_F(DictionaryWindowTest, AFailedWriteEndsTheWindowWithTheEntriesAsBefore) {
   const std::vector<std::string> before = {"Алексеев", "Волков"};
   const struct {
