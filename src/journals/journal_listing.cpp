@@ -8,6 +8,7 @@
 #include "common/cp866.h"
 #include "common/pstring.h"
 #include "common/strings.h"
+#include "journals/journal_list.h"
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
 #include "console/clock.h"
@@ -61,7 +62,8 @@ bool Fail() {
 
 }  // namespace
 
-bool WriteJournalListing(const JournalDescriptor& j, int32_t shownCount, const ShownRecordReader& read) {
+bool WriteJournalListing(JournalStorage& journal) {
+  const JournalDescriptor& j = *journal.Descriptor;
   if (!FileCreate(ReportHandle, kListingFile)) {
     ShowMessage(Cp("Ошибка чтения/записи"));
     return false;
@@ -84,7 +86,7 @@ bool WriteJournalListing(const JournalDescriptor& j, int32_t shownCount, const S
   PlaceText(line, std::string_view(date, sizeof date), 17);
   if (!out.Put(line)) return Fail();
 
-  std::array<uint8_t, kJournalMaxRecordSize> record{};
+  JournalBuffer record;
   record.fill(' ');
   PString pattern;
   BuildListLine(j, record.data(), pattern);
@@ -105,12 +107,11 @@ bool WriteJournalListing(const JournalDescriptor& j, int32_t shownCount, const S
   MakeRuleLine(line, 0xC5, 0xC3, 0xB4);
   if (!out.Put(line)) return Fail();
 
-  for (int32_t n = 0; n < shownCount; ++n) {
-    record.fill(' ');
-    read(n, record.data());
-    BuildListLine(j, record.data(), line);
-    if (!out.Put(line)) return Fail();
-  }
+  const bool listed = ReadShownRecords(journal, 0, journal.ShownCount, [&](int32_t, const uint8_t* shown) {
+    BuildListLine(j, shown, line);
+    return out.Put(line);
+  });
+  if (!listed) return Fail();
   line = pattern;
   MakeRuleLine(line, 0xC1, 0xC0, 0xD9);
   if (!out.Put(line) || !out.Flush()) return Fail();
@@ -118,8 +119,8 @@ bool WriteJournalListing(const JournalDescriptor& j, int32_t shownCount, const S
   return true;
 }
 
-void PrintJournalListing(const JournalDescriptor& j, int32_t shownCount, const ShownRecordReader& read) {
-  if (WriteJournalListing(j, shownCount, read)) ViewTextFile(kListingFile, j.Title);
+void PrintJournalListing(JournalStorage& journal) {
+  if (WriteJournalListing(journal)) ViewTextFile(kListingFile, journal.Descriptor->Title);
 }
 
 }  // namespace debitor

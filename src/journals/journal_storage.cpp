@@ -1,19 +1,17 @@
 #include "journals/journal_storage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "common/convert.h"
 #include "common/strings.h"
-#include "files/known_files.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
 
 namespace debitor {
-
-// The start-up recovery of the books knows their record size.
-static_assert(BookRecordSize(FileRole::Journal) == kJournalRecordSize);
 
 namespace {
 
@@ -241,6 +239,36 @@ bool ReadShownRecord(JournalStorage& j, int32_t n) {
   if (ShownOffset(j, n, p) && ReadRecordAt(j, p, j.ReadRecord.data())) return true;
   j.ReadRecord.fill(' ');
   return false;
+}
+
+bool ReadShownRecords(JournalStorage& j, int32_t first, int32_t count,
+                      const std::function<bool(int32_t n, const uint8_t* record)>& take) {
+  if (!j.IndexValid || j.Handle == kNoFile || first < 0 || count < 0 || count > j.ShownCount - first) return false;
+  if (FileSize(j.Handle) != j.IndexedSize) return false;
+  constexpr uint32_t kDataBlock = 64 * 1024;
+  std::vector<uint8_t> index(kIndexBlock * kIndexEntry);
+  std::vector<uint8_t> data(std::max<uint32_t>(kDataBlock, j.RecordSize));
+  uint64_t dataStart = 0, dataEnd = 0;  // the journal bytes now in `data`
+  const int32_t end = first + count;
+  for (int32_t n = first; n < end;) {
+    const uint32_t entries = static_cast<uint32_t>(std::min<int64_t>(kIndexBlock, end - n));
+    FileSeek(j.IndexHandle, static_cast<uint64_t>(n) * kIndexEntry);
+    if (FileReadSome(j.IndexHandle, entries * kIndexEntry, index.data()) != entries * kIndexEntry) return false;
+    for (uint32_t e = 0; e < entries; ++e, ++n) {
+      const uint8_t* b = index.data() + e * kIndexEntry;
+      const uint64_t p = uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24;
+      if (p % j.RecordSize != 0 || p + j.RecordSize > j.IndexedSize) return false;
+      if (p < dataStart || p + j.RecordSize > dataEnd) {
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(data.size(), j.IndexedSize - p));
+        FileSeek(j.Handle, p);
+        if (FileReadSome(j.Handle, want, data.data()) != want) return false;
+        dataStart = p;
+        dataEnd = p + want;
+      }
+      if (!take(n, data.data() + (p - dataStart))) return false;
+    }
+  }
+  return true;
 }
 
 JournalResult InsertJournalRecord(JournalStorage& j) {

@@ -35,8 +35,8 @@
 // Results and the browser's messages:
 //   kJournalOk          nothing to show
 //   kJournalNoSpace     "На диске нет места !"
-//   kJournalIoError     "Ошибка чтения/записи"; after DeleteShownRecord no
-//                       message (the browser ends without one)
+//   kJournalIoError     "Ошибка чтения/записи" (after DeleteShownRecord too:
+//                       the browser says why it ends)
 //   kRecordDuplicate    "Эта запись уже внесена !"    (the form opens again)
 //   kRecordBlankField   " Незаполненное поле !"        (the form opens again on Field)
 //   kRecordBadDate      "    Неуказана дата !"         (the form opens again on Field)
@@ -44,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "files/file_services.h"
 #include "journals/journal_mask.h"
@@ -126,6 +127,15 @@ JournalResult RefreshJournal(JournalStorage& journal);
 // entry does not point at a whole record, or a read fails.
 bool ReadShownRecord(JournalStorage& journal, int32_t n);
 
+// Hands shown records first .. first + count - 1 to `take` in index order
+// (RecordSize bytes each, valid during the call), for the passes over the
+// shown records: the index is read in blocks and the journal through a
+// forward buffer, since the offsets rise.  False, after handing the records
+// up to there, when the index is stale, an entry does not point at a whole
+// record, a read fails, or `take` gives false (which stops the pass).
+bool ReadShownRecords(JournalStorage& journal, int32_t first, int32_t count,
+                      const std::function<bool(int32_t n, const uint8_t* record)>& take);
+
 // Inserts WorkRecord after every record of an earlier or the same date and
 // before the first record of a later one (the date rule of ParseDate: a
 // two-digit year below 90 is 20YY), then RefreshJournal, which makes the new
@@ -141,7 +151,7 @@ JournalResult InsertJournalRecord(JournalStorage& journal);
 // (ReadShownRecord(n)).  WorkRecord := the shown record that followed it, or,
 // when it was the last shown, the one before it (the new last becomes
 // current), so that the refresh the browser does next makes that one Located.
-// kJournalIoError (no message) also when entry n does not match the journal
+// kJournalIoError also when entry n does not match the journal
 // or ReadRecord: then nothing is changed.  kJournalNoSpace: no room for the
 // safety copy, nothing changed.  The refresh is the caller's.
 JournalResult DeleteShownRecord(JournalStorage& journal, int32_t n);

@@ -12,6 +12,8 @@
 #include "console/screen.h"
 #include "files/file_services.h"
 #include "journal_screen_fixture.h"
+#include "journals/journal_storage.h"
+#include "support/sweep.h"
 
 namespace debitor::test {
 namespace {
@@ -19,14 +21,18 @@ namespace {
 class JournalListing : public MachineTest {
  protected:
   JournalListing() { clock.SetToday(2026, 3, 5); }
+  ~JournalListing() override { CloseJournal(journal); }
 
-  ShownRecordReader Reader() {
-    return [this](int32_t n, uint8_t* record) {
-      if (n < 0 || n >= static_cast<int32_t>(records.size())) return false;
-      std::memcpy(record, records[static_cast<size_t>(n)].data(), 70);
-      return true;
-    };
+  // The journal file written and opened as the browser opens it, with a mask
+  // when one is given.
+  void Open(const JournalDescriptor& d, const std::vector<std::string>& records, const MaskFilter* mask = nullptr) {
+    WriteFileBytes(d.FileName, Join(records));
+    ASSERT_EQ(OpenJournal(journal, d), kJournalOk);
+    if (mask) journal.Mask = *mask;
+    ASSERT_EQ(RefreshJournal(journal), kJournalOk);
   }
+
+  JournalStorage journal;
 
   // A line of 75 characters: blanks with text placed at 1-based positions.
   static std::string Placed(std::initializer_list<std::pair<int, std::string>> texts) {
@@ -43,14 +49,13 @@ class JournalListing : public MachineTest {
     return line;
   }
 
-  std::vector<std::string> records;
 };
 
 TEST_F(JournalListing, ThreeRecordsMakeElevenLines) {
-  records = {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00"),
-             JRecord("05.03.98", "123456789012345", "Петров", "Доски", "1250.00"),
-             JRecord("07.03.98", "B-7", "Сидоров", "Краска", "0.50")};
-  ASSERT_TRUE(WriteJournalListing(SalesJournal(), 3, Reader()));
+  Open(SalesJournal(), {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00"),
+                        JRecord("05.03.98", "123456789012345", "Петров", "Доски", "1250.00"),
+                        JRecord("07.03.98", "B-7", "Сидоров", "Краска", "0.50")});
+  ASSERT_TRUE(WriteJournalListing(journal));
   EXPECT_EQ(ReportHandle, kNoFile);
   const std::string file = ReadFileBytes("REPORT.TXT");
   ASSERT_EQ(file.size(), 847u);
@@ -82,7 +87,8 @@ TEST_F(JournalListing, ThreeRecordsMakeElevenLines) {
 }
 
 TEST_F(JournalListing, PaymentsHeadingsAndAnEmptyList) {
-  ASSERT_TRUE(WriteJournalListing(PaymentsJournal(), 0, Reader()));
+  Open(PaymentsJournal(), {});
+  ASSERT_TRUE(WriteJournalListing(journal));
   const std::string file = ReadFileBytes("REPORT.TXT");
   ASSERT_EQ(file.size(), 8u * 77);
   EXPECT_EQ(file.substr(0, 75), Placed({{26, Cp("Оплачено за товар, услугу")}}));
@@ -92,7 +98,7 @@ TEST_F(JournalListing, PaymentsHeadingsAndAnEmptyList) {
 }
 
 TEST_F(JournalListing, ShownInTheViewerUnderTheJournalsTitle) {
-  records = {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00")};
+  Open(PaymentsJournal(), {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00")});
   std::string title, firstRecord;
   term.Action([&] {
     title = ScreenText(0, 0, 25);
@@ -100,7 +106,7 @@ TEST_F(JournalListing, ShownInTheViewerUnderTheJournalsTitle) {
   });
   term.Key(keys::kEsc);
   Cells before = ScreenCells();
-  PrintJournalListing(PaymentsJournal(), 1, Reader());
+  PrintJournalListing(journal);
   EXPECT_EQ(term.StepsLeft(), 0u);
   EXPECT_EQ(title, "Оплачено за товар, услугу");
   EXPECT_EQ(firstRecord, "│01.03.98│A-1       ");
@@ -109,41 +115,83 @@ TEST_F(JournalListing, ShownInTheViewerUnderTheJournalsTitle) {
 }
 
 TEST_F(JournalListing, AFileThatCannotBeMadeGivesTheMessageAndNoViewer) {
+  Open(SalesJournal(), {});
   std::filesystem::create_directory("REPORT.TXT");
   std::string seen;
   ExpectMessage(term, seen);
-  PrintJournalListing(SalesJournal(), 0, Reader());
+  PrintJournalListing(journal);
   EXPECT_EQ(term.StepsLeft(), 0u);
   EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("Выход"), std::string::npos) << seen;  // no viewer came up
   EXPECT_EQ(ReportHandle, kNoFile);
 }
 
-// Every write of a listing long enough for several blocks failing in turn,
-// whole or short: one message, the file closed, no viewer.
-TEST_F(JournalListing, EveryFailedWriteStopsTheListing) {
+TEST_F(JournalListing, AMaskedListingHoldsOnlyTheShownRecordsInJournalOrder) {
+  std::vector<std::string> records;
+  for (int i = 0; i < 40; ++i)
+    records.push_back(JRecord("01.03.98", std::to_string(i), i % 3 == 0 ? "Иванов" : "Петров", "Гвозди", "1.00"));
+  MaskFilter mask;
+  mask.InForce = true;
+  mask.TextCount = 1;
+  mask.TextConditions[0].Field = 3;
+  mask.TextConditions[0].Width = 15;
+  const std::string word = JField("Иванов", 15);
+  std::memcpy(mask.TextConditions[0].Value.data(), word.data(), 15);
+  Open(SalesJournal(), records, &mask);
+  ASSERT_EQ(journal.ShownCount, 14);
+  ASSERT_TRUE(WriteJournalListing(journal));
+  const std::string file = ReadFileBytes("REPORT.TXT");
+  ASSERT_EQ(file.size(), (8u + 14u) * 77);
+  for (int k = 0; k < 14; ++k)
+    EXPECT_EQ(file.substr(static_cast<size_t>(7 + k) * 77 + 10, 3), JField(std::to_string(3 * k), 3)) << k;
+}
+
+// Every read and write of a listing long enough for several blocks failing
+// in turn, and a crash at every write: either the whole listing, or one
+// message with the file closed and no viewer; the journal is never touched.
+TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
+  std::vector<std::string> records;
   for (int i = 0; i < 2000; ++i) records.push_back(JRecord("01.03.98", std::to_string(i), "Иванов", "Гвозди", "1.00"));
-  ResetFileFaults();
-  ASSERT_TRUE(WriteJournalListing(SalesJournal(), 2000, Reader()));
-  const long writes = FileFaults().writes;
-  ASSERT_GE(writes, 3);
-  EXPECT_EQ(ReadFileBytes("REPORT.TXT").size(), 2008u * 77);
-  for (bool shortWrite : {false, true}) {
-    for (long n = 1; n <= writes; ++n) {
-      SCOPED_TRACE((shortWrite ? "short write " : "failed write ") + std::to_string(n));
-      ResetFileFaults();
-      FileFaults().failWriteAt = n;
-      FileFaults().shortTransfer = shortWrite;
-      std::string seen;
-      ExpectMessage(term, seen);
-      PrintJournalListing(SalesJournal(), 2000, Reader());
-      EXPECT_EQ(term.StepsLeft(), 0u);
-      EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos);
-      EXPECT_EQ(FileFaults().writes, n);  // nothing written after the failure
-      EXPECT_EQ(ReportHandle, kNoFile);
-      EXPECT_EQ(ScreenSaveDepth, 1);
-    }
-  }
+  const std::string journalBytes = Join(records);
+  WriteFileBytes("SELL1.BAS", journalBytes);
+  std::string clean;
+  std::string seen;
+  bool refreshed = false;
+  SweepCounts counts = Sweep(
+      [&] {
+        WriteFileBytes("SELL1.BAS", journalBytes);
+        std::filesystem::remove("REPORT.TXT");
+      },
+      [&] {
+        seen.clear();
+        refreshed = false;
+        if (OpenJournal(journal, SalesJournal()) != kJournalOk || RefreshJournal(journal) != kJournalOk) return false;
+        refreshed = true;
+        // A message, if one comes, is kept and closed.
+        term.Action([&] {
+          seen = WholeScreen();
+          term.Key(keys::kEnter);
+        });
+        const bool listed = WriteJournalListing(journal);
+        term.DropScript();
+        CloseJournal(journal);
+        return listed;
+      },
+      [&](const SweepRun& run) {
+        EXPECT_EQ(ReportHandle, kNoFile) << run.Name();
+        EXPECT_EQ(ScreenSaveDepth, 1) << run.Name();
+        EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journalBytes) << run.Name();
+        if (run.succeeded) {
+          if (clean.empty()) clean = ReadFileBytes("REPORT.TXT");
+          EXPECT_EQ(ReadFileBytes("REPORT.TXT"), clean) << run.Name();
+          EXPECT_TRUE(seen.empty()) << run.Name();
+        } else if (refreshed) {
+          EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << run.Name();
+        }
+      });
+  EXPECT_EQ(clean.size(), 2008u * 77);
+  EXPECT_GE(counts.writes, 3);
+  EXPECT_GT(counts.faulted, 0);
 }
 
 }  // namespace

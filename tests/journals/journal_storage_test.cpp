@@ -266,6 +266,57 @@ TEST_F(JournalStorageTest, TheIndexHoldsOneOffsetPerShownRecordAndIsNeverShorten
   EXPECT_EQ(ReadFileBytes(kIndexFileName), "");  // emptied at the end
 }
 
+// The pass over the shown records that the listing makes: the same records
+// as ReadShownRecord gives one by one, across index blocks and journal
+// buffers, and nothing from an index that no longer matches the journal.
+TEST_F(JournalStorageTest, ThePassOverTheShownRecords) {
+  Records all;
+  for (int i = 0; i < 60000; ++i) all.push_back(R("01.03.98", std::to_string(i).c_str(), i % 3 ? "Петров" : "Иванов"));
+  WriteFileBytes(kJournal, Join(all));
+  Open();
+  j.Mask.InForce = true;
+  j.Mask.TextCount = 1;
+  j.Mask.TextConditions[0].Field = 3;
+  j.Mask.TextConditions[0].Width = 15;
+  std::string who = JField("Петров", 15);
+  std::memcpy(j.Mask.TextConditions[0].Value.data(), who.data(), 15);
+  ASSERT_EQ(RefreshJournal(j), kJournalOk);
+  ASSERT_EQ(j.ShownCount, 40000);  // more than one block of index entries
+
+  Records passed;
+  std::vector<int32_t> numbers;
+  auto take = [&](int32_t n, const uint8_t* record) {
+    numbers.push_back(n);
+    passed.emplace_back(reinterpret_cast<const char*>(record), 70);
+    return true;
+  };
+  ASSERT_TRUE(ReadShownRecords(j, 0, j.ShownCount, take));
+  ASSERT_EQ(passed.size(), 40000u);
+  for (int32_t n : {0, 1, 16383, 16384, 39999}) {
+    ASSERT_TRUE(ReadShownRecord(j, n));
+    EXPECT_EQ(passed[static_cast<size_t>(n)], Read()) << n;
+    EXPECT_EQ(numbers[static_cast<size_t>(n)], n);
+  }
+  for (size_t k = 0; k < passed.size(); ++k)
+    ASSERT_EQ(passed[k], all[3 * (k / 2) + 1 + k % 2]) << k;
+
+  // A range; a range past the shown records; a pass that `take` stops.
+  passed.clear();
+  ASSERT_TRUE(ReadShownRecords(j, 5, 3, take));
+  EXPECT_EQ(passed, (Records{all[8], all[10], all[11]}));
+  EXPECT_FALSE(ReadShownRecords(j, 39998, 3, take));
+  int taken = 0;
+  EXPECT_FALSE(ReadShownRecords(j, 0, 10, [&](int32_t, const uint8_t*) { return ++taken < 2; }));
+  EXPECT_EQ(taken, 2);
+
+  // After a change the index is stale until the next refresh.
+  ASSERT_TRUE(ReadShownRecord(j, 0));
+  ASSERT_EQ(DeleteShownRecord(j, 0), kJournalOk);
+  taken = 0;
+  EXPECT_FALSE(ReadShownRecords(j, 0, 1, [&](int32_t, const uint8_t*) { return ++taken > 0; }));
+  EXPECT_EQ(taken, 0);
+}
+
 TEST_F(JournalStorageTest, ARefreshWhoseIndexWriteFailsIsAFailureAndTouchesNoRecord) {
   std::string journal;
   for (int i = 0; i < 40000; ++i) journal += R("01.03.98", std::to_string(i).c_str());  // 3 index blocks
