@@ -37,18 +37,18 @@ void StepListUp(ListPosition& p) {
 
 bool NavigateList(ListPosition& p, int32_t count, int rows, uint8_t keyCode) {
   const ListPosition before = p;
-  if (keyCode == keys::kCtrlPgDn.scan) {
+  if (keyCode == keys::kScanCtrlPgDn) {
     p.Top = std::max<int32_t>(0, count - rows);
-  } else if (keyCode == keys::kCtrlPgUp.scan) {
+  } else if (keyCode == keys::kScanCtrlPgUp) {
     p.Top = 0;
     p.Cursor = 0;
-  } else if (keyCode == keys::kDown.scan) {
+  } else if (keyCode == keys::kScanDown) {
     StepListDown(p, count, rows);
-  } else if (keyCode == keys::kUp.scan) {
+  } else if (keyCode == keys::kScanUp) {
     StepListUp(p);
-  } else if (keyCode == keys::kPgDn.scan) {
+  } else if (keyCode == keys::kScanPgDn) {
     for (int i = 0; i < rows; ++i) StepListDown(p, count, rows);
-  } else if (keyCode == keys::kPgUp.scan) {
+  } else if (keyCode == keys::kScanPgUp) {
     for (int i = 0; i < rows; ++i) StepListUp(p);
   }
   return p.Top != before.Top || p.Cursor != before.Cursor;
@@ -94,13 +94,13 @@ uint8_t MapListEvent(const ListWindowView& v, uint8_t& currentButton, ListPositi
   uint8_t action = kListNothing;
   const int buttons = v.ButtonCount;
   const uint8_t key = InputEvent.KeyCode;
-  if (key == keys::kEsc.ch) {
+  if (key == keys::kCharEsc) {
     action = kListExit;
-  } else if (key == keys::kEnter.ch) {
+  } else if (key == keys::kCharEnter) {
     action = currentButton;
-  } else if (key == keys::kLeft.scan) {
+  } else if (key == keys::kScanLeft) {
     currentButton = static_cast<uint8_t>(currentButton <= 1 ? buttons : currentButton - 1);
-  } else if (key == keys::kRight.scan) {
+  } else if (key == keys::kScanRight) {
     currentButton = static_cast<uint8_t>(currentButton >= buttons ? 1 : currentButton + 1);
   }
 
@@ -110,10 +110,10 @@ uint8_t MapListEvent(const ListWindowView& v, uint8_t& currentButton, ListPositi
       position.Cursor = y - v.ListRow;
       action = kListRedraw;
     } else if (x == v.ScrollCol && y >= v.ScrollTop && y <= v.ScrollBottom) {
-      if (y == v.ScrollTop) InputEvent.KeyCode = keys::kUp.scan;
-      else if (y == v.ScrollBottom) InputEvent.KeyCode = keys::kDown.scan;
-      else if (y < v.ThumbRow) InputEvent.KeyCode = keys::kPgUp.scan;
-      else if (y > v.ThumbRow) InputEvent.KeyCode = keys::kPgDn.scan;
+      if (y == v.ScrollTop) InputEvent.KeyCode = keys::kScanUp;
+      else if (y == v.ScrollBottom) InputEvent.KeyCode = keys::kScanDown;
+      else if (y < v.ThumbRow) InputEvent.KeyCode = keys::kScanPgUp;
+      else if (y > v.ThumbRow) InputEvent.KeyCode = keys::kScanPgDn;
     } else {
       for (int k = 1; k <= buttons; ++k) {
         const ScreenPos& at = v.ButtonPos[k - 1];

@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "dictionaries/dictionary_window.h"
 #include "help/help.h"
+#include "journals/journal_browser.h"
 #include "output/printing.h"
 #include "reports/all_customers.h"
 #include "reports/customer_report.h"
@@ -28,6 +29,12 @@ int RunProgram() {
   do {
     RunMenu(menu);
     switch (menu.ChosenItem) {
+      case 1:
+        RunJournal(SalesJournal());
+        break;
+      case 2:
+        RunJournal(PaymentsJournal());
+        break;
       case 3:
         RunCustomerReport();
         break;
@@ -38,7 +45,6 @@ int RunProgram() {
         ShowHelp();
         break;
       default:
-        // Items 1 and 2 (the journals) are not built yet.
         break;
     }
   } while (menu.ChosenItem != menu.ItemCount);

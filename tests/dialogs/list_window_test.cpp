@@ -55,10 +55,10 @@ TEST(ListNavigation, TwentyRecordsInThirteenRows) {
 
 TEST(ListNavigation, ShortListsAndScrollingTo) {
   ListPosition p;
-  EXPECT_FALSE(NavigateList(p, 3, 13, keys::kCtrlPgDn.scan));
-  EXPECT_TRUE(NavigateList(p, 3, 13, keys::kPgDn.scan));
+  EXPECT_FALSE(NavigateList(p, 3, 13, keys::kScanCtrlPgDn));
+  EXPECT_TRUE(NavigateList(p, 3, 13, keys::kScanPgDn));
   EXPECT_EQ(p.Current(), 2);
-  EXPECT_FALSE(NavigateList(p, 0, 13, keys::kDown.scan) && p.Current() != 2);
+  EXPECT_FALSE(NavigateList(p, 0, 13, keys::kScanDown) && p.Current() != 2);
 
   const struct {
     int32_t index;
@@ -138,7 +138,7 @@ TEST_F(ListEvents, KeysAndPresses) {
     int cursorAfter;
     uint8_t keyAfter;
   };
-  const uint8_t esc = keys::kEsc.ch, enter = keys::kEnter.ch, left = keys::kLeft.scan, right = keys::kRight.scan;
+  const uint8_t esc = keys::kCharEsc, enter = keys::kCharEnter, left = keys::kScanLeft, right = keys::kScanRight;
   const Case cases[] = {
       {"Esc", esc, 0, 0, 0, 3, kListExit, 3, 0, esc},
       {"Enter presses the current button", enter, 0, 0, 0, 3, 3, 3, 0, enter},
@@ -150,10 +150,10 @@ TEST_F(ListEvents, KeysAndPresses) {
       {"press on the column left of the scroll bar", 0, 77, 5, 1, 1, kListRedraw, 1, 0, 0},
       {"press on an empty row", 0, 40, 9, 1, 1, kListNothing, 1, 0, 0},
       {"press left of the list", 0, 1, 6, 1, 1, kListNothing, 1, 0, 0},
-      {"up arrow", 0, 78, 5, 1, 1, kListNothing, 1, 0, keys::kUp.scan},
-      {"down arrow", 0, 78, 17, 1, 1, kListNothing, 1, 0, keys::kDown.scan},
-      {"track above the thumb", 0, 78, 6, 1, 1, kListNothing, 1, 0, keys::kPgUp.scan},
-      {"track below the thumb", 0, 78, 16, 1, 1, kListNothing, 1, 0, keys::kPgDn.scan},
+      {"up arrow", 0, 78, 5, 1, 1, kListNothing, 1, 0, keys::kScanUp},
+      {"down arrow", 0, 78, 17, 1, 1, kListNothing, 1, 0, keys::kScanDown},
+      {"track above the thumb", 0, 78, 6, 1, 1, kListNothing, 1, 0, keys::kScanPgUp},
+      {"track below the thumb", 0, 78, 16, 1, 1, kListNothing, 1, 0, keys::kScanPgDn},
       {"the thumb", 0, 78, 9, 1, 1, kListNothing, 1, 0, 0},
       {"first press on a button highlights it", 0, 24, 23, 1, 1, kListNothing, 3, 0, 0},
       {"second press performs it", 0, 32, 23, 1, 3, 3, 3, 0, 0},

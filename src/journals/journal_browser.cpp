@@ -1,0 +1,302 @@
+// The browser's flow: opening, the refresh step with the first-record
+// question, the event loop with its seven actions, and closing.  The storage
+// (journal_storage.h) gives results; the browser shows the message a result
+// names and ends or goes on.
+#include "journals/journal_browser.h"
+
+#include <array>
+#include <string>
+
+#include "common/cp866.h"
+#include "common/strings.h"
+#include "console/input.h"
+#include "console/screen.h"
+#include "dialogs/form.h"
+#include "dialogs/message_box.h"
+#include "journals/journal_forms.h"
+#include "journals/journal_list.h"
+#include "journals/journal_listing.h"
+#include "journals/journal_mask.h"
+#include "journals/journal_storage.h"
+
+namespace debitor {
+
+namespace {
+
+const char* const kButtonCaptions[kJournalButtons] = {"  Маска  ", " Удалить ", " Размнож.", " Изменить",
+                                                      "Добавить ", "  Печать ", "  Выход  "};
+
+// How a step of the browser ends.
+enum class Flow : uint8_t {
+  Continue,  // the browser goes on
+  Close,     // the browser ends normally: the journal closed, the index emptied and closed
+  Ended,     // the storage has closed both files already (a failure): only the screen goes back
+};
+
+// What the entry form is run for.
+enum class Entry : uint8_t { First, Add, Duplicate, Edit };
+
+class Browser {
+ public:
+  explicit Browser(const JournalDescriptor& j) : j_(j) {
+    for (size_t k = 0; k < kJournalButtons; ++k) {
+      captions_[k] = Cp(kButtonCaptions[k]);
+      captionPtrs_[k] = captions_[k].c_str();
+    }
+  }
+
+  void Run();
+
+ private:
+  void DrawWindow();
+  void DrawButtons(int highlighted) const {
+    DrawButtonRow(j_.ButtonPos.data(), captionPtrs_.data(), kJournalButtons, j_.ButtonAttr, j_.ButtonSelAttr,
+                  highlighted);
+  }
+  void DrawList() { view_ = DrawJournalList(j_, pos_, store_.ShownCount, Reader()); }
+  ShownRecordReader Reader() {
+    return [this](int32_t n, uint8_t* record) {
+      const bool ok = ReadShownRecord(store_, n);
+      CopyBytes(store_.ReadRecord.data(), record, static_cast<uint16_t>(store_.RecordSize));
+      return ok;
+    };
+  }
+
+  Flow Failed(JournalResult result, bool quiet = false);
+  Flow Refresh();
+  Flow RefreshStep();
+  Flow EntryLoop(Entry what, bool& saved);
+  Flow Delete();
+  Flow MaskDialog();
+  void ResetMask();
+  // The current record after a refresh: the record the refresh located.
+  void TakeLocated() {
+    pos_ = ListPosition{};
+    if (store_.Located > 0) ScrollListTo(pos_, store_.Located, j_.ListRows);
+  }
+
+  const JournalDescriptor& j_;
+  std::array<std::string, kJournalButtons> captions_;
+  std::array<const char*, kJournalButtons> captionPtrs_{};
+  JournalStorage store_;
+  ListPosition pos_;
+  ListWindowView view_;
+  uint8_t currentButton_ = 1;
+  uint8_t action_ = kListNothing;
+  FormDescriptor entryForm_;
+  FormDescriptor maskForm_;
+  MaskValues maskStore_{};  // the mask values in force
+  MaskValues maskWork_{};   // what the mask form edits
+};
+
+void Browser::DrawWindow() {
+  FillBox(static_cast<uint8_t>(j_.WinAttr >> 4), j_.WinX1, j_.WinY1, j_.WinX2, j_.WinY2);
+  DrawFrame(j_.WinAttr, j_.WinX1, static_cast<uint16_t>(j_.WinY1 - 1), j_.WinX2, j_.WinY2);
+  WriteText(j_.WinAttr, j_.TitleCol, j_.TitleRow, j_.Title);
+  for (size_t k = 0; k < j_.FieldCount && k < kJournalMaxFields; ++k)
+    for (size_t line = 0; line < 2; ++line)
+      WriteText(j_.WinAttr, j_.CaptionPos[k][line].col, j_.CaptionPos[k][line].row, j_.ColumnCaption[k][line]);
+  DrawButtons(0);
+}
+
+// A failed storage step: the files are closed already; the message it names.
+Flow Browser::Failed(JournalResult result, bool quiet) {
+  if (result == kJournalNoSpace) ShowMessage(Cp("На диске нет места !"));
+  else if (!quiet) ShowMessage(Cp("Ошибка чтения/записи"));
+  return Flow::Ended;
+}
+
+Flow Browser::Refresh() {
+  const JournalResult r = RefreshJournal(store_);
+  action_ = kListRedraw;
+  if (r != kJournalOk) return Failed(r);
+  TakeLocated();
+  return Flow::Continue;
+}
+
+void Browser::ResetMask() {
+  maskStore_.fill(' ');
+  store_.Mask = MaskFilter{};
+  DrawMaskStatus(j_, maskStore_.data());
+}
+
+// The entry form until a record is saved or the form is left.  A refused
+// record brings the form back with the text as typed (on the refused field).
+Flow Browser::EntryLoop(Entry what, bool& saved) {
+  static const char* const kTitles[] = {"Добавление записи.", "Добавление записи.", "Размножение записи.",
+                                        "Изменение записи."};
+  saved = false;
+  const int32_t edited = pos_.Current();
+  entryForm_.Title = Cp(kTitles[static_cast<int>(what)]);
+  if (what == Entry::First || what == Entry::Add) FillBytes(store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize), ' ');
+  else store_.WorkRecord = store_.ReadRecord;
+  for (;;) {
+    RunForm(entryForm_);
+    if (entryForm_.Result == kFormClear) {
+      FillBytes(store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize), ' ');
+      continue;
+    }
+    if (entryForm_.Result != kFormSave) {
+      // Esc in the first-record form ends the browser; elsewhere nothing is saved.
+      return what == Entry::First && entryForm_.Result == kFormEscaped ? Flow::Close : Flow::Continue;
+    }
+    RecordCheckResult check = CheckRecordNotDuplicate(store_);
+    if (check.Check == kRecordAccepted) check = CheckRecordComplete(store_);
+    switch (check.Check) {
+      case kRecordAccepted:
+        break;
+      case kRecordDuplicate:
+        ShowMessage(Cp("Эта запись уже внесена !"));
+        continue;
+      case kRecordBlankField:
+        entryForm_.StartField = static_cast<uint8_t>(check.Field);
+        ShowMessage(Cp(" Незаполненное поле !"));
+        continue;
+      case kRecordBadDate:
+        entryForm_.StartField = static_cast<uint8_t>(check.Field);
+        ShowMessage(Cp("    Неуказана дата !"));
+        continue;
+      case kRecordIoError:
+        return Failed(kJournalIoError);
+    }
+    // The checks read the journal through ReadRecord; the edit acts on the
+    // record read again, which it checks against the index entry.
+    if (what == Entry::Edit && !ReadShownRecord(store_, edited)) {
+      ShowMessage(Cp("Ошибка чтения/записи"));
+      return Flow::Close;
+    }
+    const JournalResult r =
+        what == Entry::Edit ? ReplaceShownRecord(store_, edited) : InsertJournalRecord(store_);
+    action_ = kListRedraw;
+    if (r != kJournalOk) return Failed(r);
+    TakeLocated();
+    saved = true;
+    return Flow::Continue;
+  }
+}
+
+Flow Browser::Delete() {
+  if (!AskYesNo(Cp("Подтвердите удаление"))) return Flow::Continue;
+  const JournalResult r = DeleteShownRecord(store_, pos_.Current());
+  if (r != kJournalOk) return Failed(r);
+  return Refresh();
+}
+
+// The mask form until a mask is set that shows something, or the form is left.
+Flow Browser::MaskDialog() {
+  maskWork_ = maskStore_;
+  for (;;) {
+    RunForm(maskForm_);
+    if (maskForm_.Result == kFormClear) {
+      maskWork_.fill(' ');
+      continue;
+    }
+    if (maskForm_.Result != kFormSave) return Flow::Continue;
+    MaskFilter filter;
+    if (!BuildMask(j_, maskWork_.data(), filter)) continue;
+    const MaskFilter previous = store_.Mask;
+    store_.Mask = filter;
+    // The refresh locates the work area, which holds the mask values now:
+    // the list starts at its first record.
+    CopyBytes(maskWork_.data(), store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize));
+    if (Refresh() != Flow::Continue) return Flow::Ended;
+    if (store_.ShownCount > 0) {
+      maskStore_ = maskWork_;
+      DrawMaskStatus(j_, maskStore_.data());
+      return Flow::Continue;
+    }
+    ShowMessage(Cp("По данной маске нет данных !"));
+    store_.Mask = previous;
+    if (Refresh() != Flow::Continue) return Flow::Ended;
+  }
+}
+
+Flow Browser::RefreshStep() {
+  if (Refresh() != Flow::Continue) return Flow::Ended;
+  if (store_.ShownCount == 0) {
+    if (!AskYesNo(Cp("Внести первую запись ?"))) return Flow::Close;
+    bool saved = false;
+    const Flow flow = EntryLoop(Entry::First, saved);
+    if (flow != Flow::Continue) return flow;
+    if (Refresh() != Flow::Continue) return Flow::Ended;
+  }
+  DrawList();
+  return Flow::Continue;
+}
+
+void Browser::Run() {
+  SaveScreen();
+  currentButton_ = 1;
+  DrawWindow();
+  SetCursor(0, 50);
+  entryForm_ = BuildEntryForm(j_, store_.WorkRecord.data());
+  ResetMask();
+  maskForm_ = BuildMaskForm(j_, maskWork_.data());
+  if (OpenJournal(store_, j_) != kJournalOk) {
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    RestoreScreen();
+    return;
+  }
+
+  Flow flow = RefreshStep();
+  while (flow == Flow::Continue) {
+    DrawButtons(currentButton_);
+    ShowMouse();
+    WaitEvent();
+    HideMouse();
+    DrawButtons(0);
+    action_ = MapJournalEvent(view_, currentButton_, pos_);
+    if (NavigateList(pos_, store_.ShownCount, j_.ListRows, InputEvent.KeyCode)) action_ = kListRedraw;
+    // Nothing acts on a row that shows no record (the list is empty after
+    // the first-record form was left without a record).
+    const bool onRecord = pos_.Current() < store_.ShownCount && ReadShownRecord(store_, pos_.Current());
+    bool saved = false;
+    switch (action_) {
+      case kJournalMask:
+        if (j_.MaskEnabled == 0) ShowMessage(Cp("Процедура еще не создана"));
+        else flow = MaskDialog();
+        break;
+      case kJournalDelete:
+        if (onRecord) flow = Delete();
+        break;
+      case kJournalDuplicate:
+        if (onRecord) flow = EntryLoop(Entry::Duplicate, saved);
+        break;
+      case kJournalEdit:
+        if (onRecord) flow = EntryLoop(Entry::Edit, saved);
+        break;
+      case kJournalAdd:
+        flow = EntryLoop(Entry::Add, saved);
+        break;
+      case kJournalPrint:
+        PrintJournalListing(store_);
+        break;
+      default:
+        break;
+    }
+    if (flow != Flow::Continue) break;
+    if (store_.ShownCount == 0) {
+      ShowMessage(Cp("Маска будет сброшена !"));
+      ResetMask();
+      flow = RefreshStep();
+      continue;
+    }
+    if (action_ == kListRedraw) DrawList();
+    if (action_ == kListExit) flow = Flow::Close;
+  }
+  if (flow == Flow::Close) CloseJournal(store_);
+  RestoreScreen();
+}
+
+}  // namespace
+
+void RunJournal(const JournalDescriptor& journal) {
+  Browser browser(journal);
+  browser.Run();
+}
+
+uint8_t MapJournalEvent(const ListWindowView& view, uint8_t& currentButton, ListPosition& position) {
+  return MapListEvent(view, currentButton, position);
+}
+
+}  // namespace debitor
