@@ -3,6 +3,7 @@
 # one of them is missing.
 #   tools/deps.sh run    building and running debitor (./run.sh)
 #   tools/deps.sh test   that, and building and running every test (./test.sh)
+#   tools/deps.sh fuzz   that, and clang with libFuzzer for the fuzz runs (fuzz/run.sh)
 set -euo pipefail
 
 # The compiler, the build tools and libcups for printing.
@@ -12,12 +13,16 @@ RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev)
 # the install tests use (dpkg-shlibdeps for the package, file, man).  The
 # benchmarks need no library of their own.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db)
+# clang and its runtime libraries (libFuzzer and the sanitizers), and libvterm
+# for the renderer's target.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev libvterm-dev)
 
 case "${1:-test}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  fuzz) PACKAGES=("${RUN_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
   *)
-    echo "deps.sh: unknown argument '$1'; usage: tools/deps.sh [run | test]" >&2
+    echo "deps.sh: unknown argument '$1'; usage: tools/deps.sh [run | test | fuzz]" >&2
     exit 2
     ;;
 esac

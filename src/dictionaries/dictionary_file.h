@@ -101,7 +101,9 @@ bool ReadDictionaryEntry(DictionaryFile& dict, int32_t index);
 //   kDictionaryOk
 //   kDictionaryNoSpace  no room for the safety copy: nothing changed; or the
 //                       refresh after the insert found no room (the entry is in)
-//   kDictionaryIoError  a read or write failed: the entries are as before
+//   kDictionaryIoError  a read or write failed: the entries are as before;
+//                       or a read of the refresh after the insert failed
+//                       (the entry is in)
 DictionaryResult InsertDictionaryEntry(DictionaryFile& dict);
 
 // Removes entry `index`.  WorkEntry := the entry that followed it, so that
@@ -114,7 +116,8 @@ DictionaryResult DeleteDictionaryEntry(DictionaryFile& dict, int32_t index);
 // The edit, as one change: entry `index` is removed and WorkEntry goes to its
 // sorted place among the others, then RefreshDictionary makes it Located.
 // The results as for the insert: kDictionaryIoError means the old entry is
-// still there and the new one is not ("Ошибка чтения/записи").
+// still there and the new one is not ("Ошибка чтения/записи"), unless only
+// the refresh after the edit could not read.
 DictionaryResult ReplaceDictionaryEntry(DictionaryFile& dict, int32_t index);
 
 // kEntryDuplicate when an entry of the file EntriesEqual WorkEntry: also for

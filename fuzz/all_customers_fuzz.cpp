@@ -1,0 +1,219 @@
+// The all-customers report over random journals and customer dictionaries
+// (missing files and directories in their place included) and random
+// periods.
+//
+// Invariants:
+// - the report ends, with a message when it answers false; over books that
+//   are all there it succeeds; a directory in place of a book is a read
+//   error ("Ошибка чтения/записи на диск !");
+// - the books are unchanged, the work files MAS.DAT and MASX.DAT are empty,
+//   no descriptor is left open, the screen and its save stack are as before,
+//   the progress window is off;
+// - a finished ALL_SELL.TXT is made of 80-byte lines ending in CR LF: two
+//   header lines, eight per customer shown, twelve of totals;
+// - the customers shown, in their order, and the six totals are those of the
+//   books summed in memory: customer k is the first dictionary entry equal
+//   byte for byte; names found in no entry follow in the order they first
+//   appear; records after the period count nowhere.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "books.h"
+#include "common/convert.h"
+#include "common/cp866.h"
+#include "console/input.h"
+#include "console/progress.h"
+#include "console/screen.h"
+#include "files/file_services.h"
+#include "fuzz_support.h"
+#include "platform/keys.h"
+#include "reports/all_customers.h"
+#include "reports/report_frame.h"
+#include "support/headless.h"
+
+namespace {
+
+using debitor::fuzz::Check;
+using debitor::fuzz::Fail;
+using debitor::fuzz::Presence;
+
+struct Sums {
+  double opening = 0, debit = 0, credit = 0;
+};
+
+struct Expected {
+  std::vector<std::string> shown;  // names of the customers shown, in order
+  double openingDebit = 0, openingCredit = 0, debit = 0, credit = 0, closingDebit = 0, closingCredit = 0;
+};
+
+bool After(uint16_t y, uint16_t m, uint16_t d, const debitor::ReportDate& limit) {
+  return !debitor::CompareDates(y, m, d, limit.Year, limit.Month, limit.Day);
+}
+
+Expected Oracle(const std::vector<std::string>& dictionary, const std::string& sales, bool salesOpen,
+                const std::string& payments, bool paymentsOpen) {
+  std::vector<std::string> names = dictionary;
+  const size_t n = dictionary.size();
+  std::vector<Sums> sums(n);
+  auto number = [&](const std::string& customer) {
+    for (size_t k = 0; k < names.size(); ++k)
+      if (names[k] == customer) return k;
+    names.push_back(customer);
+    sums.emplace_back();
+    return names.size() - 1;
+  };
+  auto pass = [&](const std::string& journal, bool isSales) {
+    for (size_t at = 0; at + 70 <= journal.size(); at += 70) {
+      const char* r = journal.data() + at;
+      debitor::ParseDate(r);
+      uint16_t y = debitor::DateYear, m = debitor::DateMonth, d = debitor::DateDay;
+      if (After(y, m, d, debitor::PeriodTo)) continue;
+      size_t k = number(std::string(r + 23, 15));
+      double a = debitor::ParseAmount(r + 53, 17);
+      bool before = !debitor::CompareDates(debitor::PeriodFrom.Year, debitor::PeriodFrom.Month,
+                                           debitor::PeriodFrom.Day, y, m, d);
+      if (before)
+        sums[k].opening = isSales ? sums[k].opening + a : sums[k].opening - a;
+      else if (isSales)
+        sums[k].debit += a;
+      else
+        sums[k].credit += a;
+    }
+  };
+  if (salesOpen) pass(sales, true);
+  if (paymentsOpen) pass(payments, false);
+  Expected e;
+  for (size_t k = 0; k < names.size(); ++k) {
+    const Sums& s = sums[k];
+    double closing = s.opening + s.debit - s.credit;
+    if (s.opening >= 0)
+      e.openingDebit += s.opening;
+    else
+      e.openingCredit += std::fabs(s.opening);
+    if (closing >= 0)
+      e.closingDebit += closing;
+    else
+      e.closingCredit += std::fabs(closing);
+    e.debit += s.debit;
+    e.credit += s.credit;
+    if (std::fabs(closing) >= 0.01 || std::fabs(s.debit) >= 0.01 || std::fabs(s.credit) >= 0.01)
+      e.shown.push_back(names[k]);
+  }
+  return e;
+}
+
+void CheckReport(const Expected& e) {
+  const std::string text = debitor::fuzz::ReadFile("ALL_SELL.TXT");
+  Check(text.size() % 80 == 0, "a report line is not 80 bytes long");
+  const size_t lines = text.size() / 80;
+  for (size_t i = 0; i < lines; ++i)
+    Check(text.compare(i * 80 + 78, 2, "\r\n") == 0, "a report line does not end in CR LF", std::to_string(i));
+  Check(lines == 2 + 8 * e.shown.size() + 12, "the report has the wrong number of lines",
+        std::to_string(lines) + " lines, " + std::to_string(e.shown.size()) + " customers expected");
+  for (size_t c = 0; c < e.shown.size(); ++c)
+    Check(text.compare((2 + 8 * c) * 80 + 13, 15, e.shown[c]) == 0, "a customer is shown out of place",
+          std::to_string(c));
+  const size_t box = 2 + 8 * e.shown.size();
+  const std::pair<size_t, double> figures[] = {{4, e.openingDebit}, {5, e.openingCredit}, {6, e.debit},
+                                                {7, e.credit},       {9, e.closingDebit},  {10, e.closingCredit}};
+  for (const auto& [line, value] : figures) {
+    std::string want = debitor::FormatAmount(value, 17, 2);
+    // A figure too wide for its 17 places is checked by the damaged-files
+    // tests, which know how it shows.
+    if (!std::isfinite(value) || want.size() > 17) continue;
+    std::string got = text.substr((box + line) * 80 + 42, 17);
+    Check(got == want, "a total is wrong", "box line " + std::to_string(line + 1) + ": '" + got + "', expected '" +
+                                                want + "'");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  debitor::fuzz::EnterWorkDirectory();
+  debitor::fuzz::ClearWorkDirectory();
+  debitor::fuzz::Input input(data, size);
+  const std::string from = debitor::fuzz::DateText(input), to = debitor::fuzz::DateText(input);
+  const Presence salesAt = debitor::fuzz::ChoosePresence(input);
+  const Presence paymentsAt = debitor::fuzz::ChoosePresence(input);
+  const Presence dictionaryAt = debitor::fuzz::ChoosePresence(input);
+  const bool rawDictionary = input.Byte() >= 240;
+  std::vector<std::string> names = debitor::fuzz::MakeNames(input, 12);
+  std::string dictionary = rawDictionary ? input.Bytes(300) : debitor::fuzz::DictionaryBytes(names);
+  if (rawDictionary) {
+    names.clear();
+    for (size_t at = 0; at + 15 <= dictionary.size(); at += 15) names.push_back(dictionary.substr(at, 15));
+  }
+  const std::string sales = debitor::fuzz::JournalBytes(input, names, 24);
+  const std::string payments = debitor::fuzz::JournalBytes(input, names, 24);
+  debitor::fuzz::Place("SELL1.BAS", salesAt, sales);
+  debitor::fuzz::Place("SELL2.BAS", paymentsAt, payments);
+  debitor::fuzz::Place("salesmen.dic", dictionaryAt, dictionary);
+  // Leftovers of an earlier report that the new one must empty.
+  if (input.Flag()) debitor::fuzz::WriteFile("MAS.DAT", std::string(48, '\x7f'));
+  if (input.Flag()) debitor::fuzz::WriteFile("MASX.DAT", std::string(30, 'x'));
+
+  debitor::HeadlessMachine machine;
+  debitor::ResetScreen();
+  debitor::ResetInput();
+  debitor::ResetFileFaults();
+  debitor::InitMouse();
+  // Every message is read off the screen, then closed.
+  std::string messages;
+  for (int i = 0; i < 3; ++i) {
+    machine.terminal.Action([&] {
+      for (int row = 0; row < debitor::kScreenRows; ++row) messages += debitor::Cp866ToUtf8(debitor::RowText(row));
+    });
+    machine.terminal.Key(debitor::keys::kEnter);
+  }
+  const debitor::Cells screenBefore = debitor::ScreenCells();
+  const uint8_t depthBefore = debitor::ScreenSaveDepth;
+  const int descriptors = debitor::fuzz::OpenDescriptors();
+
+  bool made = false;
+  try {
+    if (debitor::CheckPeriod(from.data(), to.data())) {
+      made = debitor::MakeAllCustomersReport();
+      if (!made) {
+        Check(messages.find("Отсутствуют данные !") != std::string::npos ||
+                  messages.find("Ошибка чтения/записи на диск !") != std::string::npos,
+              "the report failed without its message", messages);
+      }
+    }
+  } catch (const debitor::ScriptExhausted&) {
+    Fail("the report waited for more than its messages");
+  }
+
+  Check(debitor::fuzz::OpenDescriptors() == descriptors, "the report left a file open");
+  Check(debitor::ScreenCells() == screenBefore, "the report did not put back the screen");
+  Check(debitor::ScreenSaveDepth == depthBefore, "the report did not pop its saved screen");
+  Check(debitor::ProgressEnabled == 0, "the progress window is still on");
+  if (salesAt == Presence::File) Check(debitor::fuzz::ReadFile("SELL1.BAS") == sales, "SELL1.BAS changed");
+  if (paymentsAt == Presence::File) Check(debitor::fuzz::ReadFile("SELL2.BAS") == payments, "SELL2.BAS changed");
+  if (dictionaryAt == Presence::File)
+    Check(debitor::fuzz::ReadFile("salesmen.dic") == dictionary, "salesmen.dic changed");
+  // A report that found its books made its work files and emptied them.
+  const bool unreadable = salesAt == Presence::Directory || paymentsAt == Presence::Directory ||
+                          dictionaryAt == Presence::Directory;
+  const bool inputsThere = !unreadable &&
+                           (salesAt == Presence::File || paymentsAt == Presence::File) &&
+                           dictionaryAt == Presence::File;
+  const bool periodRefused = messages.find("Неверный диапазон дат !") != std::string::npos;
+  if (inputsThere && !periodRefused) {
+    Check(debitor::fuzz::ReadFile("MAS.DAT").empty(), "MAS.DAT is not empty");
+    Check(debitor::fuzz::ReadFile("MASX.DAT").empty(), "MASX.DAT is not empty");
+  }
+  if (made) {
+    CheckReport(Oracle(names, sales, salesAt == Presence::File, payments, paymentsAt == Presence::File));
+  } else if (inputsThere && !periodRefused) {
+    Fail("the report failed over readable books", messages);
+  }
+  // A book that is there but cannot be read is a read error, not a missing
+  // book.
+  if (unreadable && !periodRefused)
+    Check(!made && messages.find("Ошибка чтения/записи на диск !") != std::string::npos,
+          "a directory in place of a book is not a read error", messages);
+  return 0;
+}

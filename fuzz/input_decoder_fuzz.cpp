@@ -1,0 +1,185 @@
+// The terminal's input path: bytes through the decoder into keys and mouse
+// reports, the reports into the mouse latch.
+//
+// Input: four bytes that seed how the bytes are cut into reads and where the
+// Esc timeout runs out, two bytes for the terminal's size, then the bytes
+// the terminal sends.
+//
+// Invariants:
+// - without a timeout in between, the keys and reports do not depend on how
+//   the bytes were cut into reads (a sequence, a UTF-8 letter or a mouse
+//   report split over two reads decodes as in one), except where the bytes
+//   hold a run of sequence parameters longer than any sequence (noise that
+//   the decoder drops as it comes);
+// - after a timeout nothing is pending;
+// - every key carries a code; every report names at most one button;
+// - the latch: every press on the screen is seen by the next look, a look
+//   reports only buttons pressed since the last look or still held, and
+//   always a cell of the 80 x 25 screen.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/input_decoder.h"
+#include "platform/renderer.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using debitor::DecodedInput;
+using debitor::InputDecoder;
+using debitor::MouseReport;
+using debitor::fuzz::Check;
+using debitor::fuzz::Fail;
+
+struct Rng {
+  uint32_t state;
+  uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+};
+
+std::string Describe(const std::vector<DecodedInput>& items) {
+  std::string s;
+  for (const DecodedInput& in : items) {
+    if (in.kind == DecodedInput::Key) {
+      s += "key " + std::to_string(in.key.Word()) + "; ";
+    } else {
+      s += "mouse " + std::to_string(in.mouse.kind) + "/" + std::to_string(in.mouse.button) + " at " +
+           std::to_string(in.mouse.col) + "," + std::to_string(in.mouse.row) + "; ";
+    }
+  }
+  return s;
+}
+
+bool Same(const std::vector<DecodedInput>& a, const std::vector<DecodedInput>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind) return false;
+    if (a[i].kind == DecodedInput::Key) {
+      if (a[i].key.Word() != b[i].key.Word() || a[i].key.keypad != b[i].key.keypad) return false;
+    } else {
+      const MouseReport &x = a[i].mouse, &y = b[i].mouse;
+      if (x.kind != y.kind || x.button != y.button || x.col != y.col || x.row != y.row) return false;
+    }
+  }
+  return true;
+}
+
+// A run of parameter and intermediate bytes longer than any sequence.
+bool HasOverlongParameters(const std::string& bytes) {
+  size_t run = 0;
+  for (char c : bytes) {
+    auto b = static_cast<uint8_t>(c);
+    run = (b >= 0x20 && b <= 0x3F) ? run + 1 : 0;
+    if (run > 56) return true;
+  }
+  return false;
+}
+
+void CheckItems(const std::vector<DecodedInput>& items) {
+  for (const DecodedInput& in : items) {
+    if (in.kind == DecodedInput::Key) {
+      Check(in.key.ch != 0 || in.key.scan != 0, "a key without any code");
+    } else {
+      uint16_t b = in.mouse.button;
+      Check(b == 0 || b == 1 || b == 2 || b == 4, "a report names more than one button", Describe({in}));
+    }
+  }
+}
+
+// Feeds the reports to a latch as the terminal does, looking at random
+// points, and checks what each look reports.
+void CheckLatch(const std::vector<DecodedInput>& items, Rng& rng, int cols, int rows) {
+  debitor::Renderer renderer;
+  renderer.Resize(cols, rows);
+  debitor::MouseTracker latch;
+  uint16_t pressedSinceLook = 0;
+  uint16_t mayBeHeld = 0;
+  auto look = [&] {
+    debitor::MouseSample s = latch.Look();
+    Check((s.buttons & ~7u) == 0, "a look reports a button the driver does not have");
+    Check((s.buttons & pressedSinceLook) == pressedSinceLook, "a press was not seen by the next look");
+    Check((s.buttons & ~(pressedSinceLook | mayBeHeld)) == 0, "a look reports a button neither pressed nor held");
+    Check(s.col < debitor::kScreenCols && s.row < debitor::kScreenRows, "a look reports a cell off the screen");
+    pressedSinceLook = 0;
+  };
+  for (const DecodedInput& in : items) {
+    if (in.kind != DecodedInput::Mouse) continue;
+    int col = 0, row = 0;
+    bool onScreen = renderer.ToScreen(in.mouse.col, in.mouse.row, col, row);
+    latch.Apply(in.mouse, onScreen, col, row);
+    if (in.mouse.kind == MouseReport::Press && onScreen && in.mouse.button != 0) {
+      pressedSinceLook |= in.mouse.button;
+      mayBeHeld |= in.mouse.button;
+    } else if (in.mouse.kind == MouseReport::Release) {
+      mayBeHeld = in.mouse.button == 0 ? 0 : static_cast<uint16_t>(mayBeHeld & ~in.mouse.button);
+    }
+    Check((latch.Held() & ~mayBeHeld) == 0, "the latch holds a button that was released");
+    if (rng.Next() % 3 == 0) look();
+  }
+  look();
+  look();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  debitor::fuzz::Input input(data, size);
+  Rng rng{(static_cast<uint32_t>(input.Word()) << 16 | input.Word()) | 1};
+  int cols = 1 + input.Byte() % 200;
+  int rows = 1 + input.Byte() % 80;
+  std::string bytes = input.Rest();
+
+  // In one read.
+  std::vector<DecodedInput> whole;
+  {
+    InputDecoder decoder;
+    decoder.Feed(bytes, whole);
+    decoder.Timeout(whole);
+    Check(!decoder.Pending(), "something pending after the timeout");
+  }
+  CheckItems(whole);
+
+  // Cut into reads of 1 to 16 bytes.
+  std::vector<DecodedInput> cut;
+  {
+    InputDecoder decoder;
+    for (size_t pos = 0; pos < bytes.size();) {
+      size_t n = 1 + rng.Next() % 16;
+      std::vector<DecodedInput> part;
+      decoder.Feed(std::string_view(bytes).substr(pos, n), part);
+      cut.insert(cut.end(), part.begin(), part.end());
+      pos += n;
+    }
+    decoder.Timeout(cut);
+    Check(!decoder.Pending(), "something pending after the timeout");
+  }
+  CheckItems(cut);
+  if (!HasOverlongParameters(bytes) && !Same(whole, cut))
+    Fail("the decoding depends on how the bytes were cut into reads",
+         "whole: " + Describe(whole) + "\ncut:   " + Describe(cut));
+
+  // Cut, with the timeout running out now and then between reads.
+  std::vector<DecodedInput> timed;
+  {
+    InputDecoder decoder;
+    for (size_t pos = 0; pos < bytes.size();) {
+      size_t n = 1 + rng.Next() % 16;
+      decoder.Feed(std::string_view(bytes).substr(pos, n), timed);
+      pos += n;
+      if (rng.Next() % 4 == 0) {
+        decoder.Timeout(timed);
+        Check(!decoder.Pending(), "something pending after the timeout");
+      }
+    }
+    decoder.Timeout(timed);
+  }
+  CheckItems(timed);
+  CheckLatch(timed, rng, cols, rows);
+  return 0;
+}
