@@ -1,0 +1,193 @@
+// The failure-and-crash sweep (support/sweep.h) over every operation that
+// writes a work or output file: the all-customers report (MAS.DAT, MASX.DAT,
+// ALL_SELL.TXT), the help (SELLSMEN.HLP) and the journal listing
+// (REPORT.TXT).  The books' own changes are swept with their storage (tests
+// of dictionaries and journals).
+//
+// Under every fault: the books are unchanged; the operation either ends as in
+// the clean run, its file byte for byte what the clean run wrote, or tells
+// the operator with its message; every file is closed, the screen is back,
+// and the report's work files are empty (but after a crash, which stops
+// every write, emptying them included: the next report empties them).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/cp866.h"
+#include "console/progress.h"
+#include "console/screen.h"
+#include "files/file_services.h"
+#include "help/help.h"
+#include "journals/journal_listing.h"
+#include "reports/all_customers.h"
+#include "reports/report_frame.h"
+#include "support/machine.h"
+#include "support/sweep.h"
+
+namespace debitor::test {
+namespace {
+
+std::string Padded(std::string_view utf8, size_t width) {
+  std::string s = Cp(utf8);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Record(std::string_view date, std::string_view customer, std::string_view amount) {
+  return Padded(date, 8) + Padded("Д-1", 15) + Padded(customer, 15) + Padded("Товар", 15) + Padded(amount, 17);
+}
+
+class OutputSweep : public MachineTest {
+ protected:
+  // Scripts the waits of one run: at each the screen is kept, then Enter
+  // (which closes a message and leaves the viewer from its exit button).
+  void ScriptWaits(int count = 4) {
+    seen.clear();
+    for (int i = 0; i < count; ++i) {
+      term.Action([this] {
+        for (int row = 0; row < kScreenRows; ++row) seen += ScreenText(row) + "\n";
+        if (onWait) onWait();
+      });
+      term.Key(keys::kEnter);
+    }
+  }
+  // What the run showed.
+  bool Showed(const char* text) const { return seen.find(text) != std::string::npos; }
+  ~OutputSweep() override { term.DropScript(); }
+
+  std::string seen;
+  std::function<void()> onWait;
+};
+
+TEST_F(OutputSweep, AllCustomersReport) {
+  const std::string sales = Record("01.01.98", "Альфа", "1000.00") + Record("05.03.98", "Бета", "250.50") +
+                            Record("07.03.98", "Чужой", "10.00") + Record("09.03.98", "Альфа", "500.00");
+  const std::string payments = Record("02.01.98", "Альфа", "300.00") + Record("06.03.98", "Бета", "0.50");
+  const std::string dictionary = Padded("Альфа", 15) + Padded("Бета", 15) + Padded("Гамма", 15);
+  const std::string from = Padded("01.03.98", 8), to = Padded("31.12.98", 8);
+  auto prepare = [&] {
+    WriteFileBytes("SELL1.BAS", sales);
+    WriteFileBytes("SELL2.BAS", payments);
+    WriteFileBytes("salesmen.dic", dictionary);
+    WriteFileBytes("MAS.DAT", std::string(40, 'x'));  // left by an earlier report
+    WriteFileBytes("MASX.DAT", std::string(30, 'y'));
+  };
+  ASSERT_TRUE(CheckPeriod(from.data(), to.data()));
+  prepare();
+  ASSERT_TRUE(MakeAllCustomersReport());
+  const std::string clean = ReadFileBytes("ALL_SELL.TXT");
+  ASSERT_EQ(clean.size(), (2 + 8 * 3 + 12) * 80u);
+
+  SweepCounts counts = Sweep(
+      prepare,
+      [&] {
+        ScriptWaits();
+        bool made = MakeAllCustomersReport();
+        term.DropScript();
+        return made;
+      },
+      [&](const SweepRun& run) {
+        EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
+        EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
+        EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
+        EXPECT_EQ(ProgressEnabled.load(), 0);
+        EXPECT_EQ(ScreenSaveDepth, 1);
+        if (run.succeeded) {
+          EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), clean);
+        } else {
+          EXPECT_TRUE(run.reached);
+          EXPECT_TRUE(Showed("Ошибка чтения/записи на диск !")) << seen;
+        }
+        if (!run.crashed()) {
+          EXPECT_EQ(ReadFileBytes("MAS.DAT"), "");
+          EXPECT_EQ(ReadFileBytes("MASX.DAT"), "");
+        }
+      });
+  EXPECT_GE(counts.writes, 5);
+  EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
+}
+
+TEST_F(OutputSweep, Help) {
+  ScriptWaits();
+  ShowHelp();
+  term.DropScript();
+  const std::string clean = ReadFileBytes("SELLSMEN.HLP");
+  ASSERT_GT(clean.size(), 1000u);
+  bool viewed = false;
+  std::string whenViewed;
+  onWait = [&] {
+    if (!viewed && ScreenText(0).rfind("SELLSMEN.HLP", 0) == 0) {
+      viewed = true;
+      whenViewed = ReadFileBytes("SELLSMEN.HLP");
+    }
+  };
+
+  SweepCounts counts = Sweep(
+      [&] {
+        WriteFileBytes("SELLSMEN.HLP", "an older help file\r\n");
+        viewed = false;
+      },
+      [&] {
+        ScriptWaits();
+        ShowHelp();
+        term.DropScript();
+        return viewed;
+      },
+      [&](const SweepRun& run) {
+        EXPECT_EQ(ScreenSaveDepth, 1);
+        // Never a part of the help: what the viewer shows is the whole file.
+        // Otherwise the help could not be written, or the viewer could not
+        // read it.
+        if (viewed) {
+          EXPECT_EQ(whenViewed, clean);
+        } else {
+          EXPECT_TRUE(run.reached);
+          EXPECT_TRUE(Showed("Ошибка чтения/записи на диск !") || Showed("Ошибка чтения с диска !")) << seen;
+        }
+      });
+  EXPECT_GE(counts.writes, 10);
+  EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
+}
+
+TEST_F(OutputSweep, JournalListing) {
+  // Enough records for the listing to be written in several blocks.
+  std::vector<std::string> records;
+  for (int i = 0; i < 2000; ++i) records.push_back(Record("05.03.98", i % 2 ? "Иванов" : "Петров", "10.00"));
+  auto reader = [&](int32_t n, uint8_t* record) {
+    if (n < 0 || n >= static_cast<int32_t>(records.size())) return false;
+    std::memcpy(record, records[static_cast<size_t>(n)].data(), 70);
+    return true;
+  };
+  ScriptWaits();
+  const int32_t count = static_cast<int32_t>(records.size());
+  ASSERT_TRUE(WriteJournalListing(SalesJournal(), count, reader));
+  term.DropScript();
+  const std::string clean = ReadFileBytes("REPORT.TXT");
+  ASSERT_FALSE(clean.empty());
+
+  SweepCounts counts = Sweep(
+      [&] { WriteFileBytes("REPORT.TXT", "an older listing\r\n"); },
+      [&] {
+        ScriptWaits();
+        bool written = WriteJournalListing(SalesJournal(), count, reader);
+        term.DropScript();
+        return written;
+      },
+      [&](const SweepRun& run) {
+        EXPECT_EQ(ReportHandle, kNoFile);
+        EXPECT_EQ(ScreenSaveDepth, 1);
+        if (run.succeeded) {
+          EXPECT_EQ(ReadFileBytes("REPORT.TXT"), clean);
+        } else {
+          EXPECT_TRUE(run.reached);
+          EXPECT_TRUE(Showed("Ошибка чтения/записи")) << seen;
+        }
+      });
+  EXPECT_GE(counts.writes, 3);
+  EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
+}
+
+}  // namespace
+}  // namespace debitor::test
