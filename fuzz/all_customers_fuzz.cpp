@@ -119,10 +119,8 @@ void CheckReport(const Expected& e) {
   const std::pair<size_t, double> figures[] = {{4, e.openingDebit}, {5, e.openingCredit}, {6, e.debit},
                                                 {7, e.credit},       {9, e.closingDebit},  {10, e.closingCredit}};
   for (const auto& [line, value] : figures) {
+    // A figure too wide for its 17 places, or no number, is 17 stars.
     std::string want = debitor::FormatAmount(value, 17, 2);
-    // A figure too wide for its 17 places is checked by the damaged-files
-    // tests, which know how it shows.
-    if (!std::isfinite(value) || want.size() > 17) continue;
     std::string got = text.substr((box + line) * 80 + 42, 17);
     Check(got == want, "a total is wrong", "box line " + std::to_string(line + 1) + ": '" + got + "', expected '" +
                                                 want + "'");
@@ -154,6 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Leftovers of an earlier report that the new one must empty.
   if (input.Flag()) debitor::fuzz::WriteFile("MAS.DAT", std::string(48, '\x7f'));
   if (input.Flag()) debitor::fuzz::WriteFile("MASX.DAT", std::string(30, 'x'));
+  // The window over the report file: one line to the default.
+  debitor::ReportWindowBytes = input.Flag() ? 80 * (1 + input.Below(40)) : debitor::kDefaultReportWindowBytes;
 
   debitor::HeadlessMachine machine;
   debitor::ResetScreen();
