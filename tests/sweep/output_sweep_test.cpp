@@ -1,8 +1,9 @@
 // The failure-and-crash sweep (support/sweep.h) over every operation that
-// writes a work or output file: the all-customers report (MAS.DAT, MASX.DAT,
-// ALL_SELL.TXT), the help (SELLSMEN.HLP) and the journal listing
-// (REPORT.TXT).  The books' own changes are swept with their storage (tests
-// of dictionaries and journals).
+// writes a work or output file and has no sweep of its own elsewhere: the
+// all-customers report (MAS.DAT, MASX.DAT, ALL_SELL.TXT) and the help
+// (SELLSMEN.HLP).  The books' changes are swept with their storage, the
+// window's and browser's changes, the customer report, the printout and the
+// listing with their own tests.
 //
 // Under every fault: the books are unchanged; the operation either ends as in
 // the clean run, its file byte for byte what the clean run wrote, or tells
@@ -11,7 +12,6 @@
 // every write, emptying them included: the next report empties them).
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,6 @@
 #include "console/screen.h"
 #include "files/file_services.h"
 #include "help/help.h"
-#include "journals/journal_listing.h"
 #include "reports/all_customers.h"
 #include "reports/report_frame.h"
 #include "support/machine.h"
@@ -55,7 +54,10 @@ class OutputSweep : public MachineTest {
   }
   // What the run showed.
   bool Showed(const char* text) const { return seen.find(text) != std::string::npos; }
-  ~OutputSweep() override { term.DropScript(); }
+  ~OutputSweep() override {
+    term.DropScript();
+    ReportWindowBytes = kDefaultReportWindowBytes;
+  }
 
   std::string seen;
   std::function<void()> onWait;
@@ -75,6 +77,8 @@ TEST_F(OutputSweep, AllCustomersReport) {
     WriteFileBytes("MASX.DAT", std::string(30, 'y'));
   };
   ASSERT_TRUE(CheckPeriod(from.data(), to.data()));
+  // Two report lines a write: the window over ALL_SELL.TXT is flushed often.
+  ReportWindowBytes = 160;
   prepare();
   ASSERT_TRUE(MakeAllCustomersReport());
   const std::string clean = ReadFileBytes("ALL_SELL.TXT");
@@ -105,7 +109,7 @@ TEST_F(OutputSweep, AllCustomersReport) {
           EXPECT_EQ(ReadFileBytes("MASX.DAT"), "");
         }
       });
-  EXPECT_GE(counts.writes, 5);
+  EXPECT_GE(counts.writes, 20);
   EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
 }
 
@@ -148,44 +152,6 @@ TEST_F(OutputSweep, Help) {
         }
       });
   EXPECT_GE(counts.writes, 10);
-  EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
-}
-
-TEST_F(OutputSweep, JournalListing) {
-  // Enough records for the listing to be written in several blocks.
-  std::vector<std::string> records;
-  for (int i = 0; i < 2000; ++i) records.push_back(Record("05.03.98", i % 2 ? "Иванов" : "Петров", "10.00"));
-  auto reader = [&](int32_t n, uint8_t* record) {
-    if (n < 0 || n >= static_cast<int32_t>(records.size())) return false;
-    std::memcpy(record, records[static_cast<size_t>(n)].data(), 70);
-    return true;
-  };
-  ScriptWaits();
-  const int32_t count = static_cast<int32_t>(records.size());
-  ASSERT_TRUE(WriteJournalListing(SalesJournal(), count, reader));
-  term.DropScript();
-  const std::string clean = ReadFileBytes("REPORT.TXT");
-  ASSERT_FALSE(clean.empty());
-
-  SweepCounts counts = Sweep(
-      [&] { WriteFileBytes("REPORT.TXT", "an older listing\r\n"); },
-      [&] {
-        ScriptWaits();
-        bool written = WriteJournalListing(SalesJournal(), count, reader);
-        term.DropScript();
-        return written;
-      },
-      [&](const SweepRun& run) {
-        EXPECT_EQ(ReportHandle, kNoFile);
-        EXPECT_EQ(ScreenSaveDepth, 1);
-        if (run.succeeded) {
-          EXPECT_EQ(ReadFileBytes("REPORT.TXT"), clean);
-        } else {
-          EXPECT_TRUE(run.reached);
-          EXPECT_TRUE(Showed("Ошибка чтения/записи")) << seen;
-        }
-      });
-  EXPECT_GE(counts.writes, 3);
   EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
 }
 
