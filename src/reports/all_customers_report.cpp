@@ -305,7 +305,7 @@ bool JournalPass(FileHandle journal, bool sales, CustomerNumbers& customers, Wor
     double a = ParseAmount(record.Amount, sizeof record.Amount);
     bool before = BeforePeriod(year, month, day);
     uint32_t slot = 3 * (k - 1) + (before ? 1 : (sales ? 2 : 3));
-    double value;
+    double value = 0;
     if (!slots.Get(slot, value)) return false;
     if (before && !sales)
       value -= a;
