@@ -463,6 +463,72 @@ TEST_F(JournalBrowser, AFailedChangeEndsTheBrowserWithTheMessage) {
   }
 }
 
+TEST_F(JournalBrowser, TheFirstRecordFormLeftByItsExitButtonOrByEsc) {
+  // The exit button: the empty list, and the next event brings the mask
+  // reset and the question again.
+  std::string question, empty, reset, again;
+  Answer(true, question);
+  term.Key(keys::kEsc);  // to the form's buttons
+  term.Keys({keys::kRight, keys::kRight, keys::kEnter});  // "     Выход     "
+  Snap(empty);
+  term.Key(keys::kDown);
+  Message(reset);
+  Answer(false, again);
+  RunJournal(SalesJournal());
+  EXPECT_NE(empty.find("Всего показано:        0 "), std::string::npos) << empty;
+  EXPECT_NE(reset.find("Маска будет сброшена !"), std::string::npos) << reset;
+  EXPECT_NE(again.find("Внести первую запись ?"), std::string::npos) << again;
+
+  // Esc: the browser ends at once.
+  Answer(true, question);
+  term.Keys({keys::kEsc, keys::kEsc});
+  Cells before = ScreenCells();
+  RunJournal(SalesJournal());
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  EXPECT_EQ(ScreenCells(), before);
+  EXPECT_EQ(ReadFileBytes("SELL1.BAS"), "");
+}
+
+TEST_F(JournalBrowser, ClearFieldsBlanksTheFormAndLeavingItSavesNothing) {
+  WriteJournal(Dated(2));
+  PressButton(term, 3);  // duplicate: the form starts with the current record
+  std::string title, dateFilled, docFilled, dateCleared, docCleared;
+  term.Action([&] {
+    dateFilled = ScreenText(8, 34, 11);
+    docFilled = ScreenText(10, 34, 17);
+  });
+  term.Key(keys::kEsc);
+  term.Keys({keys::kRight, keys::kEnter});  // " Очистить поля "
+  term.Action([&] {
+    title = ScreenText(6, 32, 19);
+    dateCleared = ScreenText(8, 34, 11);
+    docCleared = ScreenText(10, 34, 17);
+  });
+  term.Keys({keys::kEsc, keys::kEsc});  // the form left with Esc
+  term.Key(keys::kEsc);
+  RunJournal(SalesJournal());
+  EXPECT_EQ(dateFilled, " 01.03.98 ↓");
+  EXPECT_EQ(docFilled, " N0              ");
+  EXPECT_EQ(title, "Размножение записи.");
+  EXPECT_EQ(dateCleared, "   .  .   ↓");
+  EXPECT_EQ(docCleared, std::string(17, ' '));
+  EXPECT_EQ(JournalRecords(), Dated(2));
+}
+
+TEST_F(JournalBrowser, AJournalWithoutAMaskFormSaysSo) {
+  JournalDescriptor unmasked = SalesJournal();
+  unmasked.MaskEnabled = 0;
+  WriteJournal(Dated(2));
+  std::string seen, list;
+  term.Key(keys::kEnter);  // the first button, "  Маска  "
+  Message(seen);
+  Snap(list);
+  term.Key(keys::kEsc);
+  RunJournal(unmasked);
+  EXPECT_NE(seen.find("Процедура еще не создана"), std::string::npos) << seen;
+  EXPECT_EQ(list.find("Показано"), std::string::npos) << list;  // no status box either
+}
+
 class JournalMaskDialog : public JournalBrowserTest {
  protected:
   JournalMaskDialog() {

@@ -1,0 +1,224 @@
+// The real program on a terminal: menu item 1 on an empty directory, the
+// first sale entered with its customer and goods picked from dictionaries
+// made on the way, a second sale, a mask that shows one of them, the listing
+// in the viewer, and the menu back with item 1 highlighted.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "vterm_harness.h"
+
+namespace debitor::e2e {
+namespace {
+
+// UTF-8 Cyrillic and ASCII to CP866, enough for the texts used here.
+std::string Cp866(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    uint32_t code = (c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+    i += 2;
+    if (code >= 0x410 && code <= 0x43F) out += static_cast<char>(0x80 + (code - 0x410));
+    else if (code >= 0x440 && code <= 0x44F) out += static_cast<char>(0xE0 + (code - 0x440));
+    else out += '?';
+  }
+  return out;
+}
+
+std::string Field(std::string_view utf8, size_t width) {
+  std::string s = Cp866(utf8);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Record(std::string_view date, std::string_view doc, std::string_view customer, std::string_view item,
+                   std::string_view amount) {
+  return Field(date, 8) + Field(doc, 15) + Field(customer, 15) + Field(item, 15) + Field(amount, 17);
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The dictionary window's first-entry question answered Yes and the word
+// typed into its entry dialog and saved.
+void FirstWord(VtermSession& s, std::string_view title, int titleCol, std::string_view word) {
+  ASSERT_TRUE(s.WaitForText(1, titleCol, title)) << s.Row(1);
+  ASSERT_TRUE(s.WaitForText(10, 30, "Внести первую запись ?")) << s.Row(10);
+  s.Send(vt::kLeft);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(10, 32, "Добавление записи.")) << s.Row(10);
+  s.Send(std::string(word));
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);
+}
+
+TEST(JournalE2E, TwoSalesEnteredOneShownByAMaskAndListed) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; })) << s.Row(3);
+  s.Send(vt::kEnter);
+
+  // An empty directory: the journal window asks for the first record.
+  ASSERT_TRUE(s.WaitForText(1, 27, "Закуплено товаров, услуг")) << s.Row(1);
+  ASSERT_TRUE(s.WaitForText(10, 30, "Внести первую запись ?")) << s.Row(10);
+  EXPECT_EQ(s.Text(23, 2, 9), "  Маска  ");
+  EXPECT_EQ(s.Text(23, 68, 9), "  Выход  ");
+  s.Send(vt::kLeft);
+  s.Send(vt::kEnter);
+
+  // The first sale: its customer and goods made in their dictionaries on the way.
+  ASSERT_TRUE(s.WaitForText(6, 32, "Добавление записи.")) << s.Row(6);
+  EXPECT_EQ(s.Text(14, 15, 14), "Товар(Услуга):");
+  s.Send("050398");
+  s.Send(vt::kEnter);
+  s.Send("A-1");
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.CursorRow() == 12; })) << s.CursorRow();
+  s.Send(vt::kF4);
+  FirstWord(s, "Словарь Покупателей", 31, "Петров");
+  ASSERT_TRUE(s.WaitForText(4, 32, "│Петров         │")) << s.Row(4);
+  s.Send(vt::kEnter);  // " Выбрать "
+  ASSERT_TRUE(s.WaitForText(12, 34, " Петров          ↓")) << s.Row(12);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.CursorRow() == 14; })) << s.CursorRow();
+  s.Send(vt::kF4);
+  FirstWord(s, "Словарь Товаров и Услуг", 29, "Стул");
+  ASSERT_TRUE(s.WaitForText(4, 32, "│Стул           │")) << s.Row(4);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(14, 34, " Стул            ↓")) << s.Row(14);
+  s.Send(vt::kEnter);
+  s.Send("1250");
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);  // "  Ввод данных  "
+  ASSERT_TRUE(s.WaitForText(5, 2, "│05.03.98│A-1           │Петров         │Стул           │1250.00          │"))
+      << s.Row(5);
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        1 ")) << s.Row(18);
+
+  // The second sale: a new customer added in the window, the goods chosen.
+  for (int i = 0; i < 4; ++i) s.Send(vt::kRight);  // "Добавить "
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(46, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(6, 32, "Добавление записи.")) << s.Row(6);
+  s.Send("070398");
+  s.Send(vt::kEnter);
+  s.Send("B-2");
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.CursorRow() == 12; })) << s.CursorRow();
+  s.Send(vt::kF4);
+  ASSERT_TRUE(s.WaitForText(4, 32, "│Петров         │")) << s.Row(4);
+  for (int i = 0; i < 3; ++i) s.Send(vt::kRight);  // the dictionary's add button
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(10, 32, "Добавление записи.")) << s.Row(10);
+  s.Send("Иванов");
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(5, 32, "│Петров         │")) << s.Row(5);
+  ASSERT_TRUE(s.WaitForText(4, 32, "│Иванов         │")) << s.Row(4);
+  for (int i = 0; i < 3; ++i) s.Send(vt::kLeft);  // back to " Выбрать "
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(12, 34, " Иванов          ↓")) << s.Row(12);
+  s.Send(vt::kEnter);
+  s.Send(vt::kF4);
+  ASSERT_TRUE(s.WaitForText(4, 32, "│Стул           │")) << s.Row(4);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(14, 34, " Стул            ↓")) << s.Row(14);
+  s.Send(vt::kEnter);
+  s.Send("300");
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(6, 2, "│07.03.98│B-2           │Иванов         │Стул           │300.00           │"))
+      << s.Row(6);
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        2 ")) << s.Row(18);
+  EXPECT_EQ(s.PcAttr(20, 6), 0x2F) << "the new record is current";
+
+  // A mask for Петров: only the first sale is shown, the status box says so.
+  for (int i = 0; i < 4; ++i) s.Send(vt::kLeft);  // "  Маска  "
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(2, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(5, 24, "Выберите значения полей для просмотра")) << s.Row(5);
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.CursorRow() == 11; })) << s.CursorRow();
+  s.Send(vt::kF4);
+  ASSERT_TRUE(s.WaitForText(5, 32, "│Петров         │")) << s.Row(5);
+  s.Send(vt::kDown);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(33, 5) == 0x4F; })) << s.Row(5);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(11, 31, " Петров          ↓")) << s.Row(11);
+  s.Send(vt::kEsc);  // to the buttons
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(13, 19) == 0x4F; })) << s.Row(19);
+  s.Send(vt::kEnter);  // " Установ маски "
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        1 ")) << s.Row(18);
+  ASSERT_TRUE(s.WaitForText(20, 45, "Покупатели: Петров")) << s.Row(20);
+  EXPECT_EQ(s.Text(5, 2, 14), "│05.03.98│A-1 ");
+  EXPECT_EQ(s.Text(6, 2, 14), "│        │    ");
+  EXPECT_EQ(s.Text(20, 4, 12), "Даты от: все");
+
+  // The listing of what is shown, in the viewer under the journal's title.
+  for (int i = 0; i < 5; ++i) s.Send(vt::kRight);  // "  Печать "
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(57, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(0, 0, "Закуплено товаров, услуг")) << s.Row(0);
+  ASSERT_TRUE(s.WaitForText(9, 0, "└")) << s.Row(9);
+  EXPECT_EQ(s.Text(1, 25, 24), "Закуплено товаров, услуг");
+  EXPECT_EQ(s.Text(3, 1, 14), "Распечатка за:");
+  EXPECT_EQ(s.Text(8, 0, 75),
+            "│05.03.98│A-1           │Петров         │Стул           │1250.00          │");
+  const std::string dir = s.Dir();
+  EXPECT_EQ(std::filesystem::file_size(dir + "/REPORT.TXT"), 9u * 77);
+  s.Send(vt::kEsc);
+
+  // Back in the journal, then the menu with item 1 highlighted.
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        1 ")) << s.Row(18);
+  s.Send(vt::kEsc);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F && s.Text(1, 27, 9) != "Закуплено"; })) << s.Row(3);
+  EXPECT_EQ(s.PcAttr(19, 7), 0x9F);
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  EXPECT_EQ(Read(dir + "/SELL1.BAS"), Record("05.03.98", "A-1", "Петров", "Стул", "1250.00") +
+                                          Record("07.03.98", "B-2", "Иванов", "Стул", "300.00"));
+  EXPECT_EQ(Read(dir + "/salesmen.dic"), Field("Иванов", 15) + Field("Петров", 15));
+  EXPECT_EQ(Read(dir + "/towar.dic"), Field("Стул", 15));
+  EXPECT_EQ(Read(dir + "/COORD.DAT"), "");
+}
+
+TEST(JournalE2E, MenuItemTwoOpensThePaymentsJournalAndComesBackToItemTwo) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; })) << s.Row(3);
+  s.Send(vt::kDown);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 7) == 0x4F; })) << s.Row(7);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(1, 27, "Оплачено за товар, услугу")) << s.Row(1);
+  ASSERT_TRUE(s.WaitForText(10, 30, "Внести первую запись ?")) << s.Row(10);
+  EXPECT_EQ(s.Text(3, 47, 5), "Форма");
+  EXPECT_EQ(s.Text(4, 47, 6), "оплаты");
+  EXPECT_EQ(s.Text(21, 4, 17), "Форма оплаты: все");
+  s.Send(vt::kEnter);  // No
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 7) == 0x4F && s.Text(1, 27, 8) != "Оплачено"; })) << s.Row(7);
+  EXPECT_EQ(s.PcAttr(19, 3), 0x9F);
+  EXPECT_TRUE(std::filesystem::exists(s.Dir() + "/SELL2.BAS"));
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace debitor::e2e
