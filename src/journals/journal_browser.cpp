@@ -62,13 +62,14 @@ class Browser {
     };
   }
 
-  Flow Failed(JournalResult result, bool quiet = false);
+  Flow Failed(JournalResult result);
   Flow Refresh();
   Flow RefreshStep();
-  Flow EntryLoop(Entry what, bool& saved);
+  Flow EntryLoop(Entry what);
   Flow Delete();
   Flow MaskDialog();
   void ResetMask();
+  void BlankWork() { FillBytes(store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize), ' '); }
   // The current record after a refresh: the record the refresh located.
   void TakeLocated() {
     pos_ = ListPosition{};
@@ -100,9 +101,8 @@ void Browser::DrawWindow() {
 }
 
 // A failed storage step: the files are closed already; the message it names.
-Flow Browser::Failed(JournalResult result, bool quiet) {
-  if (result == kJournalNoSpace) ShowMessage(Cp("На диске нет места !"));
-  else if (!quiet) ShowMessage(Cp("Ошибка чтения/записи"));
+Flow Browser::Failed(JournalResult result) {
+  ShowMessage(Cp(result == kJournalNoSpace ? "На диске нет места !" : "Ошибка чтения/записи"));
   return Flow::Ended;
 }
 
@@ -122,18 +122,17 @@ void Browser::ResetMask() {
 
 // The entry form until a record is saved or the form is left.  A refused
 // record brings the form back with the text as typed (on the refused field).
-Flow Browser::EntryLoop(Entry what, bool& saved) {
+Flow Browser::EntryLoop(Entry what) {
   static const char* const kTitles[] = {"Добавление записи.", "Добавление записи.", "Размножение записи.",
                                         "Изменение записи."};
-  saved = false;
   const int32_t edited = pos_.Current();
   entryForm_.Title = Cp(kTitles[static_cast<int>(what)]);
-  if (what == Entry::First || what == Entry::Add) FillBytes(store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize), ' ');
+  if (what == Entry::First || what == Entry::Add) BlankWork();
   else store_.WorkRecord = store_.ReadRecord;
   for (;;) {
     RunForm(entryForm_);
     if (entryForm_.Result == kFormClear) {
-      FillBytes(store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize), ' ');
+      BlankWork();
       continue;
     }
     if (entryForm_.Result != kFormSave) {
@@ -170,7 +169,6 @@ Flow Browser::EntryLoop(Entry what, bool& saved) {
     action_ = kListRedraw;
     if (r != kJournalOk) return Failed(r);
     TakeLocated();
-    saved = true;
     return Flow::Continue;
   }
 }
@@ -215,8 +213,7 @@ Flow Browser::RefreshStep() {
   if (Refresh() != Flow::Continue) return Flow::Ended;
   if (store_.ShownCount == 0) {
     if (!AskYesNo(Cp("Внести первую запись ?"))) return Flow::Close;
-    bool saved = false;
-    const Flow flow = EntryLoop(Entry::First, saved);
+    const Flow flow = EntryLoop(Entry::First);
     if (flow != Flow::Continue) return flow;
     if (Refresh() != Flow::Continue) return Flow::Ended;
   }
@@ -250,7 +247,6 @@ void Browser::Run() {
     // Nothing acts on a row that shows no record (the list is empty after
     // the first-record form was left without a record).
     const bool onRecord = pos_.Current() < store_.ShownCount && ReadShownRecord(store_, pos_.Current());
-    bool saved = false;
     switch (action_) {
       case kJournalMask:
         if (j_.MaskEnabled == 0) ShowMessage(Cp("Процедура еще не создана"));
@@ -260,13 +256,13 @@ void Browser::Run() {
         if (onRecord) flow = Delete();
         break;
       case kJournalDuplicate:
-        if (onRecord) flow = EntryLoop(Entry::Duplicate, saved);
+        if (onRecord) flow = EntryLoop(Entry::Duplicate);
         break;
       case kJournalEdit:
-        if (onRecord) flow = EntryLoop(Entry::Edit, saved);
+        if (onRecord) flow = EntryLoop(Entry::Edit);
         break;
       case kJournalAdd:
-        flow = EntryLoop(Entry::Add, saved);
+        flow = EntryLoop(Entry::Add);
         break;
       case kJournalPrint:
         PrintJournalListing(store_);
