@@ -155,7 +155,7 @@ JournalResult Change(JournalStorage& j, const RecordChange& change) {
 }  // namespace
 
 bool MaskAccepts(const JournalDescriptor& journal, const MaskFilter& filter, const uint8_t* record) {
-  return Accepts(PlanMask(journal, filter), record);
+  return !filter.InForce || Accepts(PlanMask(journal, filter), record);
 }
 
 JournalResult OpenJournal(JournalStorage& j, const JournalDescriptor& descriptor) {
