@@ -3,7 +3,7 @@
 // in names, dates such as 99.99.99 and blanks, amounts such as 1e308, nan and
 // 12,50, a directory or a FIFO in its place, no read or no write permission),
 // then one operation that uses it: the two reports, the dictionary and
-// journal storage, the help, the printer selection.
+// journal storage, the journal listing, the help, the printer selection.
 //
 // Each case runs in a child process with a cap on file sizes and a time
 // limit, so that a crash, a hang or a runaway write fails the case instead of
@@ -38,6 +38,7 @@
 #include "files/file_services.h"
 #include "files/safe_rewrite.h"
 #include "help/help.h"
+#include "journals/journal_listing.h"
 #include "journals/journal_storage.h"
 #include "output/printing.h"
 #include "reports/all_customers.h"
@@ -151,13 +152,17 @@ std::string Damaged(const std::string& name, const std::string& bytes, Damage d)
   }
 }
 
-enum class Op { AllCustomers, CustomerReport, Dictionary, Journal, Help, PrinterSetup };
+enum class Op { AllCustomers, CustomerReport, Dictionary, GoodsDictionary, PaymentFormsDictionary, Journal, Listing,
+                Help, PrinterSetup };
 
 const char* OpName(Op op) {
   switch (op) {
     case Op::AllCustomers: return "all-customers report";
     case Op::CustomerReport: return "customer report of Альфа";
     case Op::Dictionary: return "customers dictionary: open, insert Дельта";
+    case Op::GoodsDictionary: return "goods dictionary: open, insert Дельта";
+    case Op::PaymentFormsDictionary: return "payment forms dictionary: open, insert Дельта";
+    case Op::Listing: return "sales journal: open, the listing";
     case Op::Journal: return "sales journal: open, insert a record of 03.03.98";
     case Op::Help: return "help";
     case Op::PrinterSetup: return "printer selection";
@@ -215,9 +220,13 @@ std::string RunOperation(Op op) {
         if (file.size() != 11 * 80) return "a report of " + std::to_string(file.size()) + " bytes";
         return "made " + FigureAt(file, 640 + 20) + " " + FigureAt(file, 640 + 39);
       }
-      case Op::Dictionary: {
+      case Op::Dictionary:
+      case Op::GoodsDictionary:
+      case Op::PaymentFormsDictionary: {
         DictionaryFile dict;
-        DictionaryResult r = OpenDictionaryFile(dict, CustomersDictionary());
+        DictionaryResult r = OpenDictionaryFile(dict, op == Op::Dictionary        ? CustomersDictionary()
+                                                      : op == Op::GoodsDictionary ? GoodsDictionary()
+                                                                                  : PaymentFormsDictionary());
         if (r == kDictionaryOk) r = RefreshDictionary(dict);
         if (r == kDictionaryOk) {
           const std::string word = Padded("Дельта", 15);
@@ -239,6 +248,15 @@ std::string RunOperation(Op op) {
         }
         if (r == kJournalOk) CloseJournal(journal);
         return r == kJournalOk ? "ok" : r == kJournalNoSpace ? "no space" : "io error";
+      }
+      case Op::Listing: {
+        JournalStorage journal;
+        JournalResult r = OpenJournal(journal, SalesJournal());
+        if (r == kJournalOk) r = RefreshJournal(journal);
+        if (r != kJournalOk) return "io error";
+        const bool written = WriteJournalListing(journal);
+        CloseJournal(journal);
+        return written ? "written" : message();
       }
       case Op::Help:
         ShowHelp();
@@ -355,6 +373,8 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
       {"SELL1.BAS", Damage::AllFF, Op::Journal, "ok"},
       {"SELL1.BAS", Damage::BadDates, Op::Journal, "ok"},
       {"COORD.DAT", Damage::Junk, Op::Journal, "ok"},
+      {"REPORT.TXT", Damage::Junk, Op::Listing, "written"},
+      {"SELL1.BAS", Damage::AllFF, Op::Listing, "written"},
       {"SELL1.BAS.undo", Damage::AllFF, Op::Journal, "ok"},
       // The help over an older file; the printer set-up file.
       {"SELLSMEN.HLP", Damage::Junk, Op::Help, "shown"},
@@ -384,6 +404,10 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
       {"SELL_REP.TXT", Op::CustomerReport, noData, noData, noData, noData},
       {"salesmen.dic", Op::Dictionary, "io error", "io error", "io error", "io error"},
       {"salesmen.dic.undo", Op::Dictionary, "io error", "io error", "io error", "io error"},
+      {"towar.dic", Op::GoodsDictionary, "io error", "io error", "io error", "io error"},
+      {"form_opl.dic", Op::PaymentFormsDictionary, "io error", "io error", "io error", "io error"},
+      {"REPORT.TXT", Op::Listing, "Ошибка чтения/записи", "Ошибка чтения/записи", "Ошибка чтения/записи",
+       "Ошибка чтения/записи"},
       {"SELL1.BAS", Op::Journal, "io error", "io error", "io error", "io error"},
       {"COORD.DAT", Op::Journal, "io error", "io error", "io error", "io error"},
       {"SELL1.BAS.undo", Op::Journal, "io error", "io error", "io error", "io error"},
@@ -433,13 +457,18 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
     EXPECT_EQ(outcome, c.expected);
 
     // No book changed but by the operation's own change, when it succeeded.
-    const bool changes = (c.op == Op::Dictionary || c.op == Op::Journal) && outcome == "ok";
-    const std::string changed = c.op == Op::Dictionary ? "salesmen.dic" : "SELL1.BAS";
+    const bool changes = (c.op == Op::Dictionary || c.op == Op::GoodsDictionary ||
+                          c.op == Op::PaymentFormsDictionary || c.op == Op::Journal) &&
+                         outcome == "ok";
+    const std::string changed = c.op == Op::Dictionary               ? "salesmen.dic"
+                                : c.op == Op::GoodsDictionary        ? "towar.dic"
+                                : c.op == Op::PaymentFormsDictionary ? "form_opl.dic"
+                                                                     : "SELL1.BAS";
     for (const auto& [name, bytes] : before) {
       fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
       const std::string now = ReadFileBytes(name);
       if (changes && name == changed) {
-        const size_t size = name == "salesmen.dic" ? 15 : 70;
+        const size_t size = name == "SELL1.BAS" ? 70 : 15;
         EXPECT_EQ(now.size(), (bytes.size() / size + 1) * size) << name << ": not one whole record more";
       } else {
         EXPECT_EQ(now, bytes) << name << " changed";
