@@ -99,11 +99,16 @@ bool WriteAll(DictionaryFile& dict) {
 
 void PrintDictionary(DictionaryFile& dict) {
   static const std::string kFailed = Cp("Ошибка чтения/записи");
-  if (!FileCreate(ReportHandle, kPrintoutFile)) {
+  // REPORT.TXT must be a file of its own: cutting it through a link to a
+  // book would empty that book (the dictionary being printed among them).
+  if (!FileCreateOutput(ReportHandle, kPrintoutFile)) {
     ShowMessage(kFailed);
     return;
   }
   bool written = WriteAll(dict);
+  // A printout that stopped half way is of no use, and on a full disk it
+  // would keep the last free bytes from the books' own free-space checks.
+  if (!written) FileTruncate(ReportHandle, 0);
   FileClose(ReportHandle);
   if (!written) {
     ShowMessage(kFailed);

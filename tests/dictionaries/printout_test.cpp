@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,13 @@ TEST_F(PrintoutTest, EveryFailureAndCrashShowsAMessageAndNeverThePrintout) {
             run.fault == SweepFault::FullDisk) {
           EXPECT_EQ(shown, "Ошибка чтения/записи");
         }
+        // A printout that stopped leaves nothing of itself behind where the
+        // disk still takes writes.  (A read fault in the viewer comes after
+        // a complete printout.)
+        if (shown == "Ошибка чтения/записи" && run.fault != SweepFault::FullDisk && run.fault != SweepFault::Crash &&
+            run.fault != SweepFault::TornCrash) {
+          EXPECT_EQ(ReadFileBytes("REPORT.TXT"), "");
+        }
       });
   EXPECT_EQ(Lines(complete).size(), 10u);
   EXPECT_EQ(counts.writes, 10);  // one write per line
@@ -150,6 +158,60 @@ TEST_F(PrintoutTest, AReportFileThatCannotBeCreated) {
   Print(CustomersDictionary(), {"Алексеев"});
   EXPECT_EQ(term.StepsLeft(), 0u);
   EXPECT_EQ(ReportHandle, kNoFile);
+}
+
+TEST_F(PrintoutTest, AReportFileThatIsAnotherNameOfABookIsRefusedAndTheBookKept) {
+  // Cutting REPORT.TXT through a link would empty the dictionary being
+  // printed, or a journal.
+  struct Case {
+    const char* target;
+    bool hard;
+  };
+  const Case cases[] = {{"salesmen.dic", false}, {"salesmen.dic", true}, {"SELL1.BAS", false}, {"SELL2.BAS", true},
+                        {"towar.dic", false}};
+  const std::string dictionary = EntryBytes({"Алексеев", "Борисов"});
+  const std::string journal(140, 'J');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + (c.hard ? " (hard link)" : " (symbolic link)"));
+    std::remove("REPORT.TXT");
+    WriteFileBytes("salesmen.dic", dictionary);
+    WriteFileBytes("SELL1.BAS", journal);
+    WriteFileBytes("SELL2.BAS", journal);
+    WriteFileBytes("towar.dic", dictionary);
+    if (c.hard)
+      std::filesystem::create_hard_link(c.target, "REPORT.TXT");
+    else
+      std::filesystem::create_symlink(c.target, "REPORT.TXT");
+    std::string shown;
+    term.Action([&shown] { shown = BoxText(); });
+    term.Key(kEnter);
+    // (Print writes the dictionary again in place: the link still holds.)
+    Print(CustomersDictionary(), {"Алексеев", "Борисов"});
+    EXPECT_EQ(shown, "Ошибка чтения/записи");
+    EXPECT_EQ(term.StepsLeft(), 0u);
+    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
+    EXPECT_EQ(ReadFileBytes("towar.dic"), dictionary);
+    EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journal);
+    EXPECT_EQ(ReadFileBytes("SELL2.BAS"), journal);
+  }
+}
+
+TEST_F(PrintoutTest, AFailedPrintoutLeavesNoPartOfItselfOnTheDisk) {
+  // A printout that stops on a full disk must not keep the space it took:
+  // the next opening of a dictionary checks the free space.
+  for (long failAt : {1L, 4L, 9L}) {
+    SCOPED_TRACE(failAt);
+    ResetFileFaults();
+    FileFaults().failWriteAt = failAt;
+    term.Action([] { EXPECT_EQ(BoxText(), "Ошибка чтения/записи"); });
+    term.Key(kEnter);
+    Print(CustomersDictionary(), {"Алексеев", "Борисов"});
+    ResetFileFaults();
+    EXPECT_EQ(term.StepsLeft(), 0u);
+    EXPECT_EQ(ReadFileBytes("REPORT.TXT"), "");
+    EXPECT_EQ(ReadFileBytes("salesmen.dic"), EntryBytes({"Алексеев", "Борисов"}));
+  }
 }
 
 TEST_F(PrintoutTest, ThePrintButtonOfTheWindow) {
