@@ -119,6 +119,9 @@ bool ReportFiles::AllClosed() const {
 const ReportFiles& CurrentReport() { return g_report; }
 
 bool ReportFail(ReportMessage message) {
+  // A report stopped by the disk is of no use, and on a full disk what it
+  // wrote would keep the last free bytes from the books' free-space checks.
+  if (message == ReportMessage::DiskError && g_report.Output != kNoFile) FileTruncate(g_report.Output, 0);
   AbortReport();
   ShowMessage(Cp(message == ReportMessage::NoData ? "Отсутствуют данные !" : "Ошибка чтения/записи на диск !"));
   return false;

@@ -64,7 +64,8 @@ enum class ReportMessage : uint8_t {
   NoData,     // "Отсутствуют данные !"
   DiskError,  // "Ошибка чтения/записи на диск !"
 };
-// AbortReport, then the message; false.
+// AbortReport, then the message; false.  A disk error first empties the
+// report file, so a stopped report keeps no disk space.
 bool ReportFail(ReportMessage message);
 // ReportFail(DiskError).
 bool ReportWriteError();

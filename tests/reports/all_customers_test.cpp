@@ -335,6 +335,8 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
       EXPECT_TRUE(offFirst);
       EXPECT_EQ(term.StepsLeft(), 0u);
       EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos);
+      // Nothing of a report that stopped stays to take up the disk.
+      EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), "");
     }
     // Every write but the final cuts of the work files stops the report: the
     // fill, the name and slots of Сидоров, 38 lines, the write-back.

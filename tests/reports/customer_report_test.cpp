@@ -623,6 +623,8 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
       EXPECT_EQ(term.StepsLeft(), 0u);
       EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos) << seen;
       EXPECT_EQ(seen.find("Отсутствуют данные !"), std::string::npos);
+      // Nothing of a report that stopped stays to take up the disk.
+      EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), "");
     }
     // Every write stops the report, and every read but the two that find
     // the ends of the journals.
