@@ -64,7 +64,8 @@ bool Fail() {
 
 bool WriteJournalListing(JournalStorage& journal) {
   const JournalDescriptor& j = *journal.Descriptor;
-  if (!FileCreate(ReportHandle, kListingFile)) {
+  // Refused, with nothing cut, when REPORT.TXT is another name of a book.
+  if (!FileCreateOutput(ReportHandle, kListingFile)) {
     ShowMessage(Cp("Ошибка чтения/записи"));
     return false;
   }

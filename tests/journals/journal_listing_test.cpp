@@ -126,6 +126,33 @@ TEST_F(JournalListing, AFileThatCannotBeMadeGivesTheMessageAndNoViewer) {
   EXPECT_EQ(ReportHandle, kNoFile);
 }
 
+// REPORT.TXT that is another name of a book (a link left by a copy or a
+// restore) is refused: the book keeps its bytes, and the open journal too.
+TEST_F(JournalListing, AListingFileThatIsAnotherNameOfABookIsNotCut) {
+  struct Case {
+    const char* target;
+    bool symbolic;
+  };
+  for (const Case& c : {Case{"towar.dic", false}, Case{"SELL1.BAS", true}, Case{"salesmen.dic", true}}) {
+    SCOPED_TRACE(c.target);
+    CloseJournal(journal);
+    std::filesystem::remove("REPORT.TXT");
+    WriteFileBytes("towar.dic", JField("Гвозди", 15));
+    WriteFileBytes("salesmen.dic", JField("Иванов", 15));
+    Open(SalesJournal(), {JRecord("01.03.98", "A-1", "Иванов", "Гвозди", "10.00")});
+    const std::string before = ReadFileBytes(c.target);
+    if (c.symbolic) std::filesystem::create_symlink(c.target, "REPORT.TXT");
+    else std::filesystem::create_hard_link(c.target, "REPORT.TXT");
+    std::string seen;
+    ExpectMessage(term, seen);
+    PrintJournalListing(journal);
+    EXPECT_EQ(term.StepsLeft(), 0u);
+    EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
+    EXPECT_EQ(ReadFileBytes(c.target), before);
+    EXPECT_EQ(ReportHandle, kNoFile);
+  }
+}
+
 TEST_F(JournalListing, AMaskedListingHoldsOnlyTheShownRecordsInJournalOrder) {
   std::vector<std::string> records;
   for (int i = 0; i < 40; ++i)
