@@ -10,6 +10,9 @@ namespace {
 // the ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The full block that fills windows and bars.
+constexpr uint8_t kFullBlock = 0xDB;
+
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
@@ -115,8 +118,18 @@ void Renderer::Render(const FrameView& frame, std::string& out) {
       int col = i % kScreenCols;
       int row = i / kScreenCols;
       MoveTo(col, row, out);
-      SetAttr(static_cast<uint8_t>(cell >> 8), out);
-      AppendUtf8(out, Cp866Glyph(static_cast<uint8_t>(cell & 0xFF)));
+      auto ch = static_cast<uint8_t>(cell & 0xFF);
+      auto attr = static_cast<uint8_t>(cell >> 8);
+      if (ch == kFullBlock) {
+        // A blank in the block's colour: fonts draw the block glyph short of
+        // the cell's edges, a background always fills it.
+        uint8_t fg = attr & 0x0F;
+        SetAttr(static_cast<uint8_t>(fg << 4 | fg), out);
+        out += ' ';
+      } else {
+        SetAttr(attr, out);
+        AppendUtf8(out, Cp866Glyph(ch));
+      }
       front_[static_cast<size_t>(i)] = cell;
       // Past the terminal's last column the cursor waits to wrap: unknown.
       curCol_ = (col + 1 + OffsetCol() < cols_) ? col + 1 : -1;

@@ -1,7 +1,10 @@
 // Turns frames of the 80 x 25 cell screen into the bytes that bring a
 // terminal up to date: a front buffer holds what the terminal shows, and only
 // the cells that differ from it are written, with cursor moves, SGR colours
-// and UTF-8 glyphs.  Pure: it writes into a string and touches no descriptor.
+// and UTF-8 glyphs.  A full block (0xDB) is written as a blank whose
+// background is the cell's foreground colour: it looks the same, and no font
+// can leave a gap in it.  Pure: it writes into a string and touches no
+// descriptor.
 #pragma once
 
 #include <cstdint>

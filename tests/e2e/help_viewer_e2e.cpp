@@ -54,7 +54,9 @@ TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
   EXPECT_EQ(s.Text(24, 60, 17), "░     Печать    ░");
   EXPECT_EQ(s.Text(1, 79, 1), "▲");
   EXPECT_EQ(s.Text(23, 79, 1), "▼");
-  EXPECT_EQ(s.Text(2, 79, 1), "█");
+  // The thumb, a full block: shown as a blank in its colour.
+  EXPECT_EQ(s.Text(2, 79, 1), " ");
+  EXPECT_EQ(s.PcAttr(79, 2) >> 4, 0x09);
   EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "SELLSMEN.HLP"), 11200u);
 
   // PgDn moves the highlight ten lines; the text does not scroll yet.

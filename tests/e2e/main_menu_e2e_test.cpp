@@ -71,7 +71,11 @@ TEST(MainMenuE2E, ShowsTheMenuInItsColoursAndEndsCleanOnEsc) {
   EXPECT_EQ(Highlighted(s), 1);
   // The title row in the title's background, the background in light shade.
   EXPECT_EQ(s.PcAttr(21, 0), 0xF8);
-  EXPECT_EQ(s.PcAttr(0, 0), 0x0F);
+  // The title row's fill, white full blocks, reaches the terminal as blanks
+  // on white: no font can leave a gap in them.
+  EXPECT_EQ(s.Text(0, 0, 3), "   ");
+  EXPECT_EQ(s.PcAttr(0, 0) >> 4, 0x0F);
+  EXPECT_EQ(s.Output().find("█"), std::string::npos);
   EXPECT_EQ(s.Text(1, 0, 3), "░░░");
   EXPECT_EQ(s.PcAttr(0, 1), 0x9F);
   // Frames: the chosen one red, the others light blue.

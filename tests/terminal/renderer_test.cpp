@@ -149,8 +149,14 @@ void ExpectShows(const ModelTerminal& t, const Cells& cells, int cols, int rows,
       if (sc >= 0 && sc < kScreenCols && sr >= 0 && sr < kScreenRows) {
         uint16_t cell = cells[static_cast<size_t>(sr * kScreenCols + sc)];
         auto attr = static_cast<uint8_t>(cell >> 8);
-        bool ok = m.ch == Cp866Glyph(static_cast<uint8_t>(cell & 0xFF)) && m.fg == SgrForeground(attr & 0x0F) &&
-                  m.bg == SgrBackground(attr >> 4);
+        bool ok;
+        if ((cell & 0xFF) == 0xDB) {
+          // The full block: a blank filled with the block's colour.
+          ok = m.ch == ' ' && m.bg == SgrBackground(attr & 0x0F);
+        } else {
+          ok = m.ch == Cp866Glyph(static_cast<uint8_t>(cell & 0xFF)) && m.fg == SgrForeground(attr & 0x0F) &&
+               m.bg == SgrBackground(attr >> 4);
+        }
         if (!ok && ++wrong <= 5) ADD_FAILURE() << "screen cell " << sc << "," << sr << " wrong";
       } else if ((m.ch != ' ' || m.bg != 49) && ++wrong <= 5) {
         ADD_FAILURE() << "outside cell " << c << "," << r << " painted";
@@ -257,10 +263,54 @@ TEST(Renderer, EveryCp866ByteShowsItsPcGlyph) {
   const Glyph glyphs[] = {
       {0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'}, {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'},
       {0x10, U'►'}, {0x11, U'◄'}, {0x18, U'↑'}, {0x19, U'↓'}, {0x1A, U'→'}, {0x1B, U'←'}, {0x1F, U'▼'},
-      {0x7F, U'⌂'}, {0x80, U'А'}, {0xAF, U'п'}, {0xB0, U'░'}, {0xC4, U'─'}, {0xDB, U'█'}, {0xE0, U'р'},
+      {0x7F, U'⌂'}, {0x80, U'А'}, {0xAF, U'п'}, {0xB0, U'░'}, {0xC4, U'─'}, {0xDC, U'▄'}, {0xE0, U'р'},
       {0xF0, U'Ё'}, {0xFC, U'№'}, {0xFF, 0x00A0}};
   for (const Glyph& g : glyphs) EXPECT_EQ(t.At(g.byte % 80, g.byte / 80).ch, g.code) << int(g.byte);
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(t.At(b % 80, b / 80).ch, Cp866Glyph(static_cast<uint8_t>(b))) << b;
+  for (int b = 0; b < 256; ++b) {
+    if (b == 0xDB) continue;  // the full block: below
+    EXPECT_EQ(t.At(b % 80, b / 80).ch, Cp866Glyph(static_cast<uint8_t>(b))) << b;
+  }
+}
+
+// The full block fills every window and bar; a font's block glyph may fall
+// short of the cell's top, so it goes out as a blank in its colour.
+TEST(Renderer, FullBlockIsABlankInTheBlocksColour) {
+  Cells cells;
+  cells.fill(0x1F41);
+  for (int col = 10; col < 50; ++col) {
+    cells[static_cast<size_t>(3 * 80 + col)] = 0x03DB;   // cyan block on black
+    cells[static_cast<size_t>(4 * 80 + col)] = 0x7CDB;   // light red block on grey
+  }
+  cells[5 * 80] = 0x0FDB;  // white
+  Renderer r;
+  r.Resize(80, 25);
+  ModelTerminal t(80, 25);
+  std::string out;
+  r.Render(Frame(cells), out);
+  t.Play(out);
+  EXPECT_EQ(out.find("\xE2\x96\x88"), std::string::npos) << "the block glyph U+2588 was written";
+  EXPECT_EQ(t.At(10, 3).ch, U' ');
+  EXPECT_EQ(t.At(10, 3).bg, 46);   // cyan
+  EXPECT_EQ(t.At(49, 4).ch, U' ');
+  EXPECT_EQ(t.At(49, 4).bg, 101);  // light red
+  EXPECT_EQ(t.At(0, 5).bg, 107);   // white
+  EXPECT_EQ(t.At(50, 3).ch, U'A');
+  EXPECT_EQ(t.At(50, 3).bg, 44);   // the next cell has its own colours again
+  EXPECT_EQ(t.At(50, 3).fg, 97);
+  ExpectShows(t, cells, 80, 25, 0, 0);
+
+  // A block that turns into text and back is written each time.
+  cells[3 * 80 + 20] = 0x0358;
+  out.clear();
+  r.Render(Frame(cells), out);
+  t.Play(out);
+  EXPECT_EQ(t.At(20, 3).ch, U'X');
+  cells[3 * 80 + 20] = 0x03DB;
+  out.clear();
+  r.Render(Frame(cells), out);
+  t.Play(out);
+  EXPECT_EQ(t.At(20, 3).ch, U' ');
+  EXPECT_EQ(t.At(20, 3).bg, 46);
 }
 
 TEST(Renderer, CursorFollowsTheFrame) {
