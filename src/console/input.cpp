@@ -34,6 +34,8 @@ void WaitForInput() {
   if (Plat().terminal) Plat().terminal->WaitForInput();
 }
 
+bool ShutdownRequested() { return Plat().terminal->ShutdownRequested(); }
+
 void WaitEvent() {
   InputEvent.KeyCode = 0;
   InputEvent.MouseButtons = 0;

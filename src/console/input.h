@@ -1,6 +1,10 @@
 // Keyboard and mouse: the one shared InputEvent filled by WaitEvent and
 // ReadMouse, the editors' lower-level poll (PollKey with the keypad repair
 // and the Insert switch), and the BIOS-like key reads.
+//
+// The mouse wheel needs nothing here: the terminal delivers each step as the
+// Up or the Down key (platform/input_decoder.h), so every list that moves
+// with the arrows scrolls with the wheel, and a step is never a button.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +45,14 @@ uint16_t ReadKey();
 // Blocks until input may have arrived; presents the screen first.  The field
 // editors call it where the PC polled in a tight loop.
 void WaitForInput();
+
+// True once the program has been asked to end (a signal such as SIGTERM or
+// SIGHUP).  Work that runs long without looking at the input (a report's
+// passes, a dictionary or journal rewrite) polls it, say once per record, and
+// on true leaves through its abort path: files closed, work files emptied, no
+// message.  The next look at the input then restores the terminal and ends
+// the program.
+bool ShutdownRequested();
 
 // Start-up state of the shared input variables.
 void ResetInput();

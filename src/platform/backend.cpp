@@ -25,6 +25,7 @@ class NullTerminal : public Terminal {
   void WaitForInput() override {
     for (;;) pause();
   }
+  bool ShutdownRequested() override { return false; }
 
  private:
   KeyStroke none_{};

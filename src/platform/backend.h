@@ -62,6 +62,10 @@ class Terminal {
   // Blocks until input may have arrived (a key, a mouse change, a resize).
   // Never spins: a real terminal sleeps in poll().
   virtual void WaitForInput() = 0;
+  // True once the program has been asked to end (a signal): long work polls
+  // it and leaves through its abort path; the next look at the input ends
+  // the program.
+  virtual bool ShutdownRequested() = 0;
 };
 
 class Clock {

@@ -8,8 +8,6 @@ namespace debitor {
 namespace {
 
 constexpr char kEscChar = '\x1B';
-// A sequence that runs longer than this without its final byte is noise.
-constexpr size_t kMaxSequence = 64;
 
 constexpr KeyStroke kF11{0, 0x85};
 constexpr KeyStroke kF12{0, 0x86};
@@ -88,16 +86,45 @@ KeyStroke LetterKey(char final) {
 
 void InputDecoder::Feed(std::string_view bytes, std::vector<DecodedInput>& out) {
   pending_.append(bytes.data(), bytes.size());
+  std::string_view all(pending_);
   size_t pos = 0;
-  while (pos < pending_.size()) {
-    size_t used = DecodeOne(std::string_view(pending_).substr(pos), out);
-    if (used == 0) break;
+  while (pos < all.size()) {
+    if (skipping_) {
+      pos += Skip(all.substr(pos));
+      continue;
+    }
+    // No item is longer than kMaxSequence: one more byte shows an overlong one.
+    std::string_view item = all.substr(pos, kMaxSequence + 1);
+    size_t used = DecodeOne(item, out);
+    if (used == 0) {
+      if (item.size() <= kMaxSequence) break;  // unfinished: wait for the rest
+      // Overlong: dropped whole, the rest of it as it comes.
+      skipping_ = true;
+      used = item.size();
+    }
     pos += used;
   }
+  // What is kept is the start of one item, never more than kMaxSequence bytes.
   pending_.erase(0, pos);
 }
 
+size_t InputDecoder::Skip(std::string_view buf) {
+  size_t i = 0;
+  while (i < buf.size()) {
+    auto c = static_cast<uint8_t>(buf[i]);
+    if (c >= 0x20 && c <= 0x3F) {
+      ++i;  // parameters and intermediates
+      continue;
+    }
+    skipping_ = false;
+    // The final byte goes with the sequence; anything else starts afresh.
+    return c >= 0x40 && c <= 0x7E ? i + 1 : i;
+  }
+  return i;
+}
+
 void InputDecoder::Timeout(std::vector<DecodedInput>& out) {
+  skipping_ = false;
   if (pending_.empty()) return;
   // A lone Esc is the key; the rest after it is decoded afresh (it cannot be
   // the start of a sequence, or it would not be pending alone).
@@ -168,7 +195,7 @@ size_t InputDecoder::DecodeCsi(std::string_view buf, std::vector<DecodedInput>& 
   std::vector<int> params;
   int current = -1;
   for (;; ++i) {
-    if (i >= buf.size()) return buf.size() > kMaxSequence ? buf.size() : 0;
+    if (i >= buf.size()) return 0;
     char c = buf[i];
     if (c >= '0' && c <= '9') {
       current = (current < 0 ? 0 : current) * 10 + (c - '0');
@@ -188,6 +215,13 @@ size_t InputDecoder::DecodeCsi(std::string_view buf, std::vector<DecodedInput>& 
     // SGR mouse: ESC [ < b ; x ; y M (press or motion) or m (release).
     if (final != 'M' && final != 'm') return i;  // broken: drop what came before
     int code = param(0, 0);
+    if ((code & 64) && !(code & 128)) {
+      // The wheel: up and down are the arrow keys; sideways is nothing.
+      if (final == 'M' && (code & 3) == 0) PushKey(out, keys::kUp);
+      if (final == 'M' && (code & 3) == 1) PushKey(out, keys::kDown);
+      return i + 1;
+    }
+    if (code & 64) return i + 1;  // buttons beyond the wheel: nothing
     MouseReport r;
     r.col = param(1, 1) - 1;
     r.row = param(2, 1) - 1;
@@ -197,10 +231,7 @@ size_t InputDecoder::DecodeCsi(std::string_view buf, std::vector<DecodedInput>& 
     } else {
       r.button = base == 0 ? 1 : base == 1 ? 4 : base == 2 ? 2 : 0;
     }
-    if (code & 64) {
-      r.kind = MouseReport::Wheel;
-      r.button = 0;
-    } else if (final == 'm') {
+    if (final == 'm') {
       r.kind = MouseReport::Release;
     } else if (code & 32) {
       r.kind = MouseReport::Motion;
@@ -222,11 +253,19 @@ size_t InputDecoder::DecodeCsi(std::string_view buf, std::vector<DecodedInput>& 
   }
   while (final >= 0x20 && final <= 0x2F) {
     ++i;
-    if (i >= buf.size()) return buf.size() > kMaxSequence ? buf.size() : 0;
+    if (i >= buf.size()) return 0;
     final = buf[i];
   }
   if (final < 0x40 || final > 0x7E) return i;  // not a sequence after all: drop the start
   if (marker != 0) return i + 1;               // replies and private sequences: dropped
+  if ((final == 'I' || final == 'O') && params.size() == 1 && params[0] < 0) {
+    // A focus report (asked for with mode 1004).
+    DecodedInput in;
+    in.kind = DecodedInput::Focus;
+    in.focusIn = final == 'I';
+    out.push_back(in);
+    return i + 1;
+  }
 
   KeyStroke k = kNone;
   bool ctrl = false;

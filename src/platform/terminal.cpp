@@ -7,14 +7,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <semaphore.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "platform/thread_signals.h"
 
 namespace debitor {
 
 const char* const kTerminalRestore =
+    "\x18"                               // CAN: ends a sequence cut short
+    "\x1b[?1004l"                        // focus reports off
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
     "\x1b[0 q"                           // the terminal's own cursor shape
     "\x1b[?25h"                          // cursor shown
@@ -25,34 +34,52 @@ const char* const kTerminalRestore =
 const char* const kTerminalEnter =
     "\x1b[?1049h"                        // alternate screen
     "\x1b="                              // keypad in application mode
-    "\x1b[?1000h\x1b[?1002h\x1b[?1006h";  // SGR mouse reporting
+    "\x1b[?1000h\x1b[?1002h\x1b[?1006h"   // SGR mouse reporting
+    "\x1b[?1004h";                       // focus reports (a lost release ends with the focus)
 
 namespace {
 
-// What the signal handlers need, kept where they can reach it.
+// What the signal handlers need, kept where they can reach it.  The flags
+// are lock-free atomics: a handler may set them while another thread looks.
 int g_inFd = -1;
 int g_outFd = -1;
 termios g_saved{};
-volatile sig_atomic_t g_active = 0;
+std::atomic<bool> g_active{false};
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_winch = 0;
-volatile sig_atomic_t g_quit = 0;
-volatile sig_atomic_t g_stop = 0;
-volatile sig_atomic_t g_cont = 0;
+std::atomic<bool> g_winch{false};
+std::atomic<int> g_quit{0};
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_cont{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "signal handlers need lock-free flags");
 termios g_raw{};
 void (*g_exitHook)() = nullptr;
 TtyTerminal* g_open = nullptr;
 
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end the program unless it is asked to act on them, other
+// than the faults (below) and SIGPIPE and SIGXFSZ (ignored); the real-time
+// signals are added when the handlers go in.
+constexpr int kQuitSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,  SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-struct sigaction g_oldQuit[sizeof kQuitSignals / sizeof kQuitSignals[0]];
-struct sigaction g_oldFatal[sizeof kFatalSignals / sizeof kFatalSignals[0]];
-struct sigaction g_oldWinch;
-struct sigaction g_oldStop;
-struct sigaction g_oldCont;
+// The previous action of every signal the terminal has taken over.
+struct sigaction g_old[NSIG];
+bool g_taken[NSIG];
 
 alignas(16) char g_altStack[64 * 1024];
+
+// The watchdog: woken by the first end request, it gives the main thread
+// kShutdownGraceMs to leave through its own way out, then ends the program.
+sem_t g_quitPosted;
+struct Watchdog {
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+};
+Watchdog g_watchdog;
 
 uint64_t NowMs() {
   using namespace std::chrono;
@@ -70,29 +97,31 @@ void WakeUp() {
 }
 
 void OnQuitSignal(int sig) {
-  g_quit = sig;
+  int none = 0;
+  // The first request counts; the watchdog hears of it once.
+  if (g_quit.compare_exchange_strong(none, sig)) sem_post(&g_quitPosted);
   WakeUp();
 }
 
 void OnWinch(int) {
-  g_winch = 1;
+  g_winch = true;
   WakeUp();
 }
 
 void OnStop(int) {
-  g_stop = 1;
+  g_stop = true;
   WakeUp();
 }
 
 void OnCont(int) {
-  g_cont = 1;
+  g_cont = true;
   WakeUp();
 }
 
-// Restores the terminal with async-signal-safe calls only.
+// Restores the terminal with async-signal-safe calls only; the first caller
+// does it, any other returns at once.
 void RestoreRaw() {
-  if (!g_active) return;
-  g_active = 0;
+  if (!g_active.exchange(false)) return;
   if (g_exitHook) g_exitHook();
   const char* p = kTerminalRestore;
   size_t left = strlen(p);
@@ -116,12 +145,71 @@ void AtExit() {
   if (g_open) g_open->Close();
 }
 
+[[noreturn]] void DieOf(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void WatchdogLoop() {
+  while (sem_wait(&g_quitPosted) != 0 && errno == EINTR) {
+  }
+  {
+    std::unique_lock<std::mutex> guard(g_watchdog.lock);
+    if (g_watchdog.wake.wait_for(guard, std::chrono::milliseconds(kShutdownGraceMs),
+                                 [] { return g_watchdog.stop; }))
+      return;  // the terminal was closed: the program found its own way out
+  }
+  RestoreRaw();
+  DieOf(g_quit.load());
+}
+
+void StartWatchdog() {
+  sem_init(&g_quitPosted, 0, 0);
+  g_watchdog.stop = false;
+  HelperThreadStart start;  // the signals stay the main thread's
+  g_watchdog.thread = std::thread(WatchdogLoop);
+}
+
+void StopWatchdog() {
+  if (!g_watchdog.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(g_watchdog.lock);
+    g_watchdog.stop = true;
+  }
+  g_watchdog.wake.notify_all();
+  if (g_quit.load() == 0) sem_post(&g_quitPosted);  // still waiting for a request
+  g_watchdog.thread.join();
+  sem_destroy(&g_quitPosted);
+}
+
+// Takes a signal over (keeping its old action for Close); a signal that was
+// ignored when the program started stays ignored, except the faults.
+void Take(int sig, const struct sigaction& sa, bool keepIgnored) {
+  if (sig <= 0 || sig >= NSIG) return;
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  if (keepIgnored && old.sa_handler == SIG_IGN) return;
+  if (sigaction(sig, &sa, &g_old[sig]) == 0) g_taken[sig] = true;
+}
+
+void GiveBackSignals() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!g_taken[sig]) continue;
+    sigaction(sig, &g_old[sig], nullptr);
+    g_taken[sig] = false;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- mouse
 
 void MouseTracker::Apply(const MouseReport& r, bool onScreen, int col, int row) {
-  if (r.kind == MouseReport::Wheel) return;
   auto clampCol = static_cast<uint16_t>(col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col);
   auto clampRow = static_cast<uint16_t>(row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row);
   switch (r.kind) {
@@ -141,12 +229,12 @@ void MouseTracker::Apply(const MouseReport& r, bool onScreen, int col, int row) 
       }
       break;
     case MouseReport::Motion:
-      if (held_ != 0) {
+      if (r.button == 0) {
+        held_ = 0;  // the pointer moves with nothing held: a release was lost
+      } else if (held_ != 0) {
         col_ = clampCol;
         row_ = clampRow;
       }
-      break;
-    case MouseReport::Wheel:
       break;
   }
 }
@@ -187,6 +275,9 @@ bool TtyTerminal::Open(int inFd, int outFd) {
   raw.c_cc[VTIME] = 0;
 
   // Handlers first, so that no way out leaves raw mode behind.
+  g_quit = 0;
+  g_winch = g_stop = g_cont = false;
+  StartWatchdog();
   stack_t ss{};
   ss.ss_sp = g_altStack;
   ss.ss_size = sizeof g_altStack;
@@ -196,18 +287,21 @@ bool TtyTerminal::Open(int inFd, int outFd) {
   // Restarted calls keep file operations whole; poll() still wakes up.
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = OnQuitSignal;
-  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &sa, &g_oldQuit[i]);
+  for (int sig : kQuitSignals) Take(sig, sa, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Take(sig, sa, true);
   sa.sa_handler = OnWinch;
-  sigaction(SIGWINCH, &sa, &g_oldWinch);
+  Take(SIGWINCH, sa, false);
   sa.sa_handler = OnStop;
-  sigaction(SIGTSTP, &sa, &g_oldStop);
+  Take(SIGTSTP, sa, true);
   sa.sa_handler = OnCont;
-  sigaction(SIGCONT, &sa, &g_oldCont);
+  Take(SIGCONT, sa, false);
+  sa.sa_handler = SIG_IGN;
+  for (int sig : kIgnoredSignals) Take(sig, sa, false);
   sa.sa_handler = OnFatalSignal;
   sa.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &g_oldFatal[i]);
+  for (int sig : kFatalSignals) Take(sig, sa, false);
 
-  g_active = 1;
+  g_active = true;
   open_ = true;
   if (!g_open) std::atexit(AtExit);
   g_open = this;
@@ -223,11 +317,8 @@ void TtyTerminal::Close() {
   if (!open_) return;
   std::lock_guard<std::recursive_mutex> guard(outLock_);
   RestoreRaw();
-  for (size_t i = 0; i < std::size(kQuitSignals); ++i) sigaction(kQuitSignals[i], &g_oldQuit[i], nullptr);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &g_oldFatal[i], nullptr);
-  sigaction(SIGWINCH, &g_oldWinch, nullptr);
-  sigaction(SIGTSTP, &g_oldStop, nullptr);
-  sigaction(SIGCONT, &g_oldCont, nullptr);
+  StopWatchdog();
+  GiveBackSignals();
   close(g_pipe[0]);
   close(g_pipe[1]);
   g_pipe[0] = g_pipe[1] = -1;
@@ -238,19 +329,25 @@ void TtyTerminal::Close() {
 
 void TtyTerminal::Quit(int sig) {
   Close();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
+  DieOf(sig);
+}
+
+void TtyTerminal::QuitIfAsked() {
+  int sig = g_quit.load();
+  if (sig != 0 && open_) Quit(sig);
+}
+
+bool TtyTerminal::ShutdownRequested() { return g_quit.load() != 0; }
+
+bool TtyTerminal::TooSmall() {
+  std::lock_guard<std::recursive_mutex> guard(outLock_);
+  return renderer_.TooSmall();
 }
 
 void TtyTerminal::Suspend() {
   {
     std::lock_guard<std::recursive_mutex> guard(outLock_);
-    g_stop = 0;
+    g_stop = false;
     if (g_exitHook) g_exitHook();
     WriteOut(kTerminalRestore);
     tcsetattr(in_, TCSADRAIN, &g_saved);
@@ -261,7 +358,7 @@ void TtyTerminal::Suspend() {
 
 void TtyTerminal::Resume() {
   std::lock_guard<std::recursive_mutex> guard(outLock_);
-  g_cont = 0;
+  g_cont = false;
   tcsetattr(in_, TCSADRAIN, &g_raw);
   WriteOut(kTerminalEnter);
   renderer_.Invalidate();
@@ -287,7 +384,8 @@ void TtyTerminal::WriteOut(const std::string& bytes) {
 
 void TtyTerminal::HandleResize() {
   std::lock_guard<std::recursive_mutex> guard(outLock_);
-  g_winch = 0;
+  // Cleared before the size is read: a resize after this look comes round again.
+  g_winch = false;
   winsize ws{};
   int cols = kScreenCols, rows = kScreenRows;
   if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -303,8 +401,8 @@ void TtyTerminal::HandleResize() {
 }
 
 void TtyTerminal::Present(const FrameView& frame) {
-  if (!open_) return;
   std::lock_guard<std::recursive_mutex> guard(outLock_);
+  if (!open_) return;  // looked at under the lock: Close may run on another thread
   if (frame.cells) lastCells_ = *frame.cells;
   lastFrame_ = frame;
   lastFrame_.cells = &lastCells_;
@@ -319,13 +417,14 @@ void TtyTerminal::Present(const FrameView& frame) {
 }
 
 void TtyTerminal::Bell() {
-  if (!open_) return;
   std::lock_guard<std::recursive_mutex> guard(outLock_);
+  if (!open_) return;
   WriteOut("\a");
 }
 
 bool TtyTerminal::Pump(int timeoutMs) {
   if (!open_) return false;
+  QuitIfAsked();
   bool took = false;
   pollfd fds[2] = {{in_, POLLIN, 0}, {g_pipe[0], POLLIN, 0}};
   int ready = poll(fds, 2, timeoutMs);
@@ -352,7 +451,7 @@ bool TtyTerminal::Pump(int timeoutMs) {
       decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), decoded_);
       pendingSinceMs_ = decoder_.Pending() ? NowMs() : 0;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      g_quit = SIGHUP;  // the terminal has gone away
+      OnQuitSignal(SIGHUP);  // the terminal has gone away
     }
   } else {
     decoded_.clear();
@@ -362,9 +461,19 @@ bool TtyTerminal::Pump(int timeoutMs) {
     pendingSinceMs_ = 0;
     took = true;
   }
+  if (TooSmall()) {
+    // Nothing typed or clicked while the screen cannot be seen counts, nor
+    // what was waiting when it became too small.
+    decoded_.clear();
+    keys_.clear();
+    mouse_.Clear();
+  }
   for (const DecodedInput& in : decoded_) {
     if (in.kind == DecodedInput::Key) {
       keys_.push_back(in.key);
+      mouse_.EndHold();  // a key cannot come from a hand that holds a button
+    } else if (in.kind == DecodedInput::Focus) {
+      if (!in.focusIn) mouse_.EndHold();  // its release would go elsewhere
     } else {
       int col = 0, row = 0;
       bool onScreen;
@@ -376,6 +485,7 @@ bool TtyTerminal::Pump(int timeoutMs) {
     }
   }
   decoded_.clear();
+  QuitIfAsked();
   return took;
 }
 
@@ -400,11 +510,10 @@ MouseSample TtyTerminal::Mouse() {
 }
 
 void TtyTerminal::WaitForInput() {
-  if (g_quit) Quit(g_quit);
+  QuitIfAsked();
   if (g_stop) Suspend();
   // Whatever has come in since the caller last looked is for it to see.
   bool took = Pump(0);
-  if (g_quit) Quit(g_quit);
   bool newPress = mouse_.Latched() && mouse_.Presses() != pressesAnnounced_;
   pressesAnnounced_ = mouse_.Presses();
   if (took || !keys_.empty() || newPress) return;
@@ -414,7 +523,6 @@ void TtyTerminal::WaitForInput() {
     timeout = waited >= kEscTimeoutMs ? 0 : static_cast<int>(kEscTimeoutMs - waited);
   }
   Pump(timeout);
-  if (g_quit) Quit(g_quit);
 }
 
 }  // namespace debitor

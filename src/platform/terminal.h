@@ -1,9 +1,25 @@
 // The real terminal: a Linux tty in raw mode on the alternate screen, drawn
 // by the renderer and read through the input decoder, with SGR mouse
-// reporting.  It puts the terminal back on every way out: Close(), the
-// end-of-program signals (handled where the program waits for input) and the
-// fatal signals (handled at once).  A stop (SIGTSTP) gives the terminal back
-// until the program continues.
+// reporting and focus reports.  It puts the terminal back on every way out:
+// Close(), the signals that end the program, and the faults.
+//
+// Signals.  SIGPIPE and SIGXFSZ are ignored: the write then fails and is
+// reported as every failed write is.  A fault (SIGSEGV, SIGBUS, ...) restores
+// the terminal at once, on an alternate stack, and the program dies of it.
+// Every other signal that ends a program (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGALRM, the real-time ones, ...) asks the program to end:
+// ShutdownRequested() turns true, long work that polls it leaves through its
+// abort path, and the next look at the input (KeyWaiting, Mouse, TakeKey,
+// WaitForInput) restores the terminal and ends the program with that signal.
+// Should the program not get there within kShutdownGraceMs (a write that
+// blocks, a loop that does not poll), a watchdog thread restores the terminal
+// and ends it.  A signal the program was started with ignored (nohup) stays
+// ignored.  A stop (SIGTSTP) gives the terminal back until the program
+// continues.
+//
+// Input is held back while the terminal is smaller than the screen (the
+// message asking for 80 x 25 shows): what is typed and clicked meanwhile is
+// dropped, so that nothing acts unseen.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +34,34 @@
 
 namespace debitor {
 
-// What the terminal writes to take itself back: mouse reporting off, cursor
-// shape reset, cursor shown, colours reset, keypad normal, main screen.
+// What the terminal writes to take itself back: CAN first (it ends any
+// sequence a write cut short), mouse and focus reporting off, cursor shape
+// reset, cursor shown, colours reset, keypad normal, main screen.
 extern const char* const kTerminalRestore;
 // What it writes to take the terminal over.
 extern const char* const kTerminalEnter;
 
+// How long the program has, after a signal asked it to end, before the
+// watchdog restores the terminal and ends it.
+constexpr int kShutdownGraceMs = 1000;
+
 // The held buttons and the pointer's cell, kept from mouse reports.  A press
 // stays latched until one look has reported it, so a click whose release has
-// already arrived is still seen once.
+// already arrived is still seen once.  Terminals lose releases (the pointer
+// leaves the window): a hold also ends with a motion report that names no
+// button, with a key and with the loss of the focus (EndHold).
 class MouseTracker {
  public:
   // A report in screen cells; onScreen false when the pointer is outside the
   // 80 x 25 screen (a press there is ignored).
   void Apply(const MouseReport& report, bool onScreen, int col, int row);
+  // Lets go of every held button (a latched press is still seen once).
+  void EndHold() { held_ = 0; }
+  // Forgets everything held and latched (input dropped).
+  void Clear() {
+    held_ = 0;
+    latched_ = 0;
+  }
   MouseSample Look();
   uint16_t Held() const { return held_; }
   bool Latched() const { return latched_ != 0; }
@@ -76,6 +106,8 @@ class TtyTerminal : public Terminal {
   // keypad repair always applies.
   bool NumLockOn() override { return true; }
   void WaitForInput() override;
+  // True once a signal has asked the program to end.
+  bool ShutdownRequested() override;
 
  private:
   // Takes in what has arrived, waiting up to timeoutMs (-1: no limit) for it;
@@ -87,7 +119,11 @@ class TtyTerminal : public Terminal {
   void Suspend();
   void Resume();
   void WriteOut(const std::string& bytes);
+  // Ends the program when a signal has asked for it (restores first).
+  void QuitIfAsked();
   [[noreturn]] void Quit(int sig);
+  // Whether the terminal is too small for the screen (input is then dropped).
+  bool TooSmall();
 
   bool open_ = false;
   int in_ = -1;

@@ -427,12 +427,14 @@ bool Build() {
   SequentialReader names;
   names.Start(files.Dictionary, 0);
   for (int32_t k = 1; k <= n; ++k) {
+    if (StopReportIfAsked()) return false;
     if (!names.Read(name, kNameSize)) return ReportWriteError();
     if (!Customer(static_cast<uint32_t>(k), name, true, slots, totals)) return false;
   }
   names.Start(files.Work[kNamesWork].Handle, 0);
   uint8_t link[kExtraRecordSize - kNameSize];
   for (int32_t j = 1; j <= customers.ExtraCount(); ++j) {
+    if (StopReportIfAsked()) return false;
     if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link)) return ReportWriteError();
     if (!Customer(static_cast<uint32_t>(n + j), name, false, slots, totals)) return false;
   }

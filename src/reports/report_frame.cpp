@@ -8,6 +8,7 @@
 #include "common/convert.h"
 #include "common/cp866.h"
 #include "common/strings.h"
+#include "console/input.h"
 #include "console/progress.h"
 #include "console/screen.h"
 #include "dialogs/message_box.h"
@@ -123,8 +124,15 @@ bool ReportFail(ReportMessage message) {
   // wrote would keep the last free bytes from the books' free-space checks.
   if (message == ReportMessage::DiskError && g_report.Output != kNoFile) FileTruncate(g_report.Output, 0);
   AbortReport();
+  if (ShutdownRequested()) return false;
   ShowMessage(Cp(message == ReportMessage::NoData ? "Отсутствуют данные !" : "Ошибка чтения/записи на диск !"));
   return false;
+}
+
+bool StopReportIfAsked() {
+  if (!ShutdownRequested()) return false;
+  AbortReport();
+  return true;
 }
 
 bool ReportWriteError() { return ReportFail(ReportMessage::DiskError); }

@@ -65,7 +65,8 @@ enum class ReportMessage : uint8_t {
   DiskError,  // "Ошибка чтения/записи на диск !"
 };
 // AbortReport, then the message; false.  A disk error first empties the
-// report file, so a stopped report keeps no disk space.
+// report file, so a stopped report keeps no disk space.  No message when the
+// program has been asked to end (it ends at its next look at the input).
 bool ReportFail(ReportMessage message);
 // ReportFail(DiskError).
 bool ReportWriteError();
@@ -90,6 +91,11 @@ bool FinishReport();
 // what the window still holds, switches the progress window off and puts
 // back the screen saved when the report started.
 void AbortReport();
+// When the program has been asked to end (a signal): AbortReport and true,
+// so that the report stops at once, its work files emptied, with no
+// message.  Every report loop calls it once per record or line (the journal
+// passes through ReadJournal).
+bool StopReportIfAsked();
 
 // A report's call after its sales pass (1) and its payments pass (2).
 using ReportPassHook = std::function<void(int pass)>;
@@ -122,6 +128,7 @@ bool ReadJournal(FileHandle journal, SequentialReader& reader, ReportProgress& p
   reader.Start(journal, 0);
   JournalRecord record;
   while (reader.Read(&record, kJournalRecordSize)) {
+    if (StopReportIfAsked()) return false;
     ++read;
     progress.Count();
     if (!each(record)) return false;

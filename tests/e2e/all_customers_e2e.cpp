@@ -181,3 +181,44 @@ TEST(AllCustomersE2E, TheReportIsTheSameFileUnderARussianLocale) {
 
 }  // namespace
 }  // namespace debitor::e2e
+
+namespace debitor::e2e {
+namespace {
+
+// A signal to end the program while a long report runs: the report stops
+// through its abort path (the work files emptied) and the program ends of
+// the signal, the terminal given back, within a second.  The sales journal
+// is mostly a hole of zeros, so that the report reads for many seconds.
+TEST(AllCustomersE2E, AnEndSignalDuringALongReportStopsItCleanWithinASecond) {
+  VtermSession s;
+  Write(s.Dir() + "/salesmen.dic", Field("Иванов", 15) + Field("Петров", 15));
+  Write(s.Dir() + "/SELL1.BAS", Record("01.05.98", "Иванов", "10.00"));
+  std::filesystem::resize_file(std::filesystem::path(s.Dir()) / "SELL1.BAS", 70ull * 150'000'000ull);
+  Write(s.Dir() + "/SELL2.BAS", Record("20.06.98", "Петров", "5.50"));
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; }));
+  for (int i = 0; i < 3; ++i) s.Send(vt::kDown);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 15) == 0x4F; }));
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям"));
+  s.Send(std::string(vt::kEnter) + vt::kEnter + vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return ScreenHas(s, "Формируется отчетный документ..."); })) << s.Row(12);
+  ASSERT_GT(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "MAS.DAT"), 0u) << "no report running";
+
+  auto signalled = std::chrono::steady_clock::now();
+  kill(s.Pid(), SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_LT(ms, 1000) << "the signal was acted on late";
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "MAS.DAT"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "MASX.DAT"), 0u);
+  EXPECT_FALSE(s.AltScreen());
+  EXPECT_EQ(s.MouseMode(), VTERM_PROP_MOUSE_NONE);
+  printf("[  FIGURE  ] SIGTERM during the report to the end of the program: %lld ms\n", static_cast<long long>(ms));
+}
+
+}  // namespace
+}  // namespace debitor::e2e

@@ -64,6 +64,12 @@ TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
   ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(0, 11) == 0x2F; })) << s.Row(11);
   EXPECT_EQ(s.PcAttr(8, 1), 0x1E);
 
+  // The wheel: a step down moves the highlight one line, a step up back.
+  s.Send("\x1b[<65;40;12M\x1b[<65;40;12M");
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(0, 13) == 0x2F; })) << s.Row(13);
+  s.Send("\x1b[<64;40;12M");
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(0, 12) == 0x2F; })) << s.Row(12);
+
   // Print without a print server: the printer error, and the viewer stays.
   s.Send(vt::kRight);
   s.Send(vt::kEnter);

@@ -45,8 +45,9 @@ void ExpectRestored(const VtermSession& s) {
   const std::string& out = s.Output();
   size_t tail = out.rfind("\x1b[?1049l");
   ASSERT_NE(tail, std::string::npos);
-  // Mouse reporting, cursor shape and colours are reset before the main screen comes back.
-  for (const char* seq : {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[0 q", "\x1b[?25h", "\x1b[0m"}) {
+  // Mouse and focus reporting, cursor shape and colours are reset before the main screen comes back.
+  for (const char* seq :
+       {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[?1004l", "\x1b[0 q", "\x1b[?25h", "\x1b[0m"}) {
     size_t at = out.rfind(seq);
     EXPECT_TRUE(at != std::string::npos && at < tail) << "missing before the end: " << seq;
   }
@@ -170,10 +171,19 @@ TEST(MainMenuE2E, ResizeRedrawsAndTooSmallShowsTheMessage) {
   VtermSession s(60, 20);
   ASSERT_TRUE(s.Start());
   ASSERT_TRUE(s.WaitFor([&] { return s.Row(0).find("80 x 25") != std::string::npos; })) << s.Row(0);
-  s.Send(vt::kDown);  // keys still work while the message shows
+  // Nothing acts unseen while the message shows: not the keys that would open
+  // the report's dialog, not Esc, not a click; all of it is dropped.
+  s.Send(std::string(vt::kDown) + vt::kDown + vt::kDown + vt::kEnter);
+  s.Click(5, 5);
+  s.Send(vt::kEsc);
+  s.Settle(300);
   s.Resize(80, 25);
   ASSERT_TRUE(MenuShown(s));
-  EXPECT_EQ(Highlighted(s), 2);
+  s.Settle(300);
+  EXPECT_EQ(Highlighted(s), 1);
+  EXPECT_EQ(waitpid(s.Pid(), nullptr, WNOHANG), 0) << "the program ended unseen";
+  s.Send(vt::kDown);  // and now keys act again
+  ASSERT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
   s.Resize(100, 27);
   ASSERT_TRUE(MenuShown(s, 10, 1));
   EXPECT_TRUE(s.DefaultColours(0, 0));
@@ -202,6 +212,52 @@ TEST(MainMenuE2E, EndingSignalsLeaveTheTerminalClean) {
     EXPECT_EQ(WTERMSIG(status), sig);
     ExpectRestored(s);
   }
+}
+
+// A press whose release never comes (the pointer left the window) must not
+// freeze the program: keys still act, and an end signal is still acted on.
+TEST(MainMenuE2E, APressWithoutItsReleaseStarvesNeitherKeysNorSignals) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  // Held between two items (a press there does nothing), for good.
+  s.Press(30, 5);
+  s.Settle(600);
+  s.Send(vt::kDown);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; })) << "a key is ignored while the button is held";
+  s.Press(30, 9);  // held again
+  s.Settle(600);
+  auto signalled = std::chrono::steady_clock::now();
+  kill(s.Pid(), SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status)) << "the held button starves the signal";
+  // At its next look at the input, not by the watchdog a second later.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count(),
+            1000);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  ExpectRestored(s);
+}
+
+// The wheel scrolls: a step is Up or Down, never a press.
+TEST(MainMenuE2E, TheWheelMovesTheHighlightAndPressesNothing) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  auto wheel = [](bool down) { return std::string("\x1b[<") + (down ? "65" : "64") + ";30;20M"; };
+  s.Send(wheel(true) + wheel(true));
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 3; }));
+  s.Send(wheel(false));
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
+  // Over the highlighted item a step is no second click: nothing starts.
+  s.Send("\x1b[<65;30;8M");
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 3; }));
+  s.Settle(300);
+  EXPECT_EQ(s.Text(8, 19, 40).find("Выберите"), std::string::npos);
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(MainMenuE2E, FatalSignalLeavesTheTerminalClean) {

@@ -280,6 +280,40 @@ TEST_F(AllCustomersReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) 
   ExpectCleanEnd();
 }
 
+// Asked to end (a signal) while it runs, the report stops at its next record
+// or customer through its abort path: every file closed, the work files
+// emptied, the screen back and no message; the program then ends at its
+// next look at the input.
+TEST_F(AllCustomersReport, AnEndRequestStopsTheReportThroughItsAbortPath) {
+  WriteDictionary({"Иванов", "Петров"});
+  std::string sales, payments;
+  for (int i = 0; i < 200; ++i) sales += Record("01.06.98", i % 3 ? "Иванов" : "Сидоров", "5.00");
+  for (int i = 0; i < 200; ++i) payments += Record("02.06.98", "Петров", "1.00");
+  WriteFileBytes("SELL1.BAS", sales);
+  WriteFileBytes("SELL2.BAS", payments);
+  SetPeriod("", "");
+  ClearScreen(0x1720);
+  Cells before = ScreenCells();
+  int fds = OpenDescriptors();
+  for (int pass : {1, 2}) {
+    SCOPED_TRACE("asked after pass " + std::to_string(pass));
+    std::filesystem::remove("ALL_SELL.TXT");
+    term.RequestShutdown(false);
+    SetAllCustomersPassHook([&, pass](int done) {
+      if (done == pass) term.RequestShutdown();
+    });
+    speaker.Clear();
+    EXPECT_FALSE(MakeAllCustomersReport());
+    ExpectCleanEnd();
+    EXPECT_EQ(OpenDescriptors(), fds);
+    EXPECT_EQ(ScreenCells(), before);
+    EXPECT_TRUE(speaker.Events().empty()) << "a message box was shown";
+    // Not one customer's block: only the title lines written before the passes.
+    EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT").size(), 2u * 80u);
+  }
+  term.RequestShutdown(false);
+}
+
 // Every read and every write of a report in turn fails (the zero fill of
 // MAS.DAT, the name of an unknown customer and its slots, each line of
 // ALL_SELL.TXT, the slot write-back; the dictionary, the journals, the slots).

@@ -565,6 +565,26 @@ TEST_F(CustomerReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) {
   EXPECT_EQ(ReportLines("SELL_REP.TXT").size(), 11u + 5u * 25u);
 }
 
+// Asked to end (a signal) while it runs, the report stops at its next
+// record through its abort path: every file closed, the screen back, no
+// message.
+TEST_F(CustomerReport, AnEndRequestStopsTheReportThroughItsAbortPath) {
+  WriteTheExample();
+  SetPeriod("01.06.98", "30.06.98");
+  ClearScreen(0x1720);
+  Cells before = ScreenCells();
+  SetCustomerReportPassHook([&](int done) {
+    if (done == 1) term.RequestShutdown();
+  });
+  EXPECT_FALSE(Make("Иванов", kFull));
+  ExpectCleanEnd();
+  EXPECT_EQ(ScreenCells(), before);
+  EXPECT_TRUE(speaker.Events().empty()) << "a message box was shown";
+  // The payments pass stopped at its first record: no payment in the report.
+  EXPECT_EQ(ReadFileBytes("SELL_REP.TXT").find(Cp("Перевод")), std::string::npos);
+  term.RequestShutdown(false);
+}
+
 // Every read and every write of a full report in turn fails: each line of
 // the header and the blocks, each positioned write of a payment into a
 // sales block, the separator, the closing lines and the six figures; the

@@ -80,6 +80,7 @@ KeyStroke HeadlessTerminal::TakeKey() {
 }
 
 MouseSample HeadlessTerminal::Mouse() {
+  if (shutdown_) throw ShutdownReached();
   if (held_.buttons == 0) return MouseSample{0, held_.col, held_.row};
   if (holdTimed_) {
     if (!seen_) {
@@ -102,6 +103,7 @@ MouseSample HeadlessTerminal::Mouse() {
 }
 
 void HeadlessTerminal::WaitForInput() {
+  if (shutdown_) throw ShutdownReached();
   if (script_.empty()) throw ScriptExhausted();
   Step s = std::move(script_.front());
   script_.pop_front();

@@ -24,6 +24,13 @@ struct ScriptExhausted : std::runtime_error {
   ScriptExhausted() : std::runtime_error("the program waits for input beyond the end of the script") {}
 };
 
+// Thrown by the headless terminal when the program looks at the input after
+// it was asked to end (RequestShutdown): the real terminal ends the program
+// there.
+struct ShutdownReached : std::runtime_error {
+  ShutdownReached() : std::runtime_error("the program looked at the input after it was asked to end") {}
+};
+
 class VirtualClock : public Clock {
  public:
   uint64_t NowMs() override { return now_; }
@@ -87,6 +94,10 @@ class HeadlessTerminal : public Terminal {
   void Hold(uint16_t col, uint16_t row, uint32_t ms, uint16_t buttons = 1);
   // Runs fn when the program waits at this point of the script.
   void Action(std::function<void()> fn);
+  // As an end signal does: ShutdownRequested() turns true, and the next look
+  // at the input throws ShutdownReached.  Callable from a hook at any point;
+  // false takes the request back (for the next case of a table).
+  void RequestShutdown(bool asked = true) { shutdown_ = asked; }
   size_t StepsLeft() const { return script_.size(); }
   // What of the script the program has not used: steps never played, keys
   // played but never taken, a press never looked at.  Empty when all was used.
@@ -104,12 +115,16 @@ class HeadlessTerminal : public Terminal {
   // --- Terminal ---
   void Present(const FrameView& frame) override;
   bool MouseAvailable() override { return mouseAvailable_; }
-  bool KeyWaiting() override { return !keys_.empty(); }
+  bool KeyWaiting() override {
+    if (shutdown_) throw ShutdownReached();
+    return !keys_.empty();
+  }
   KeyStroke& HeadKey() override { return keys_.front(); }
   KeyStroke TakeKey() override;
   MouseSample Mouse() override;
   bool NumLockOn() override { return numLock_; }
   void WaitForInput() override;
+  bool ShutdownRequested() override { return shutdown_; }
 
  private:
   struct Step {
@@ -131,6 +146,7 @@ class HeadlessTerminal : public Terminal {
   bool mouseAvailable_ = true;
   bool numLock_ = true;
   int presents_ = 0;
+  bool shutdown_ = false;
   FrameView lastFrame_{};
   Cells lastCells_{};
 };

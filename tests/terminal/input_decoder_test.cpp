@@ -19,6 +19,8 @@ std::string Describe(const std::vector<DecodedInput>& events) {
   for (const DecodedInput& e : events) {
     if (e.kind == DecodedInput::Key) {
       snprintf(buf, sizeof buf, "key(%02X,%02X%s) ", e.key.ch, e.key.scan, e.key.keypad ? ",pad" : "");
+    } else if (e.kind == DecodedInput::Focus) {
+      snprintf(buf, sizeof buf, "focus(%s) ", e.focusIn ? "in" : "out");
     } else {
       snprintf(buf, sizeof buf, "mouse(%d,b%d,%d,%d) ", static_cast<int>(e.mouse.kind), e.mouse.button,
                e.mouse.col, e.mouse.row);
@@ -146,7 +148,6 @@ TEST(InputDecoder, UnknownAndBrokenInputIsDroppedWhole) {
   const KeyCase cases[] = {
       {"unknown CSI final", "\x1b[99z", ""},
       {"unknown tilde code", "\x1b[99~", ""},
-      {"focus report", "\x1b[I\x1b[O", ""},
       {"private reply", "\x1b[?1;2c", ""},
       {"old mouse report", "\x1b[M !!", ""},
       {"unknown SS3", "\x1bOz", ""},
@@ -163,13 +164,81 @@ TEST(InputDecoder, UnknownAndBrokenInputIsDroppedWhole) {
   for (const KeyCase& c : cases) {
     EXPECT_EQ(Describe(DecodeInput(c.bytes)), c.expected) << c.name;
   }
-  // A very long run of parameters without a final byte does not pile up.
+}
+
+// Terminals report the focus when asked (mode 1004): a lost focus ends a
+// held button whose release went to another window.
+TEST(InputDecoder, FocusReports) {
+  EXPECT_EQ(Describe(DecodeInput("\x1b[I\x1b[Oq")), "focus(in) focus(out) " + Keys({keys::Typed('q')}));
+  // With parameters it is no focus report (and no key).
+  EXPECT_EQ(Describe(DecodeInput("\x1b[1O\x1b[?O")), "");
+}
+
+// A step of the wheel is the Up or the Down key, whatever the modifiers and
+// wherever the pointer; it is never a press, and sideways steps are nothing.
+TEST(InputDecoder, TheWheelIsUpAndDown) {
+  const KeyCase cases[] = {
+      {"away from the user", "\x1b[<64;10;5M", Keys({keys::kUp})},
+      {"towards the user", "\x1b[<65;10;5M", Keys({keys::kDown})},
+      {"three steps down", "\x1b[<65;1;1M\x1b[<65;1;1M\x1b[<65;1;1M", Keys({keys::kDown, keys::kDown, keys::kDown})},
+      {"with Ctrl", "\x1b[<81;10;5M", Keys({keys::kDown})},
+      {"with Shift", "\x1b[<68;10;5M", Keys({keys::kUp})},
+      {"off the screen", "\x1b[<64;200;90M", Keys({keys::kUp})},
+      {"sideways", "\x1b[<66;10;5M\x1b[<67;10;5M", ""},
+      {"a release form (never sent)", "\x1b[<64;10;5m", ""},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(Describe(DecodeInput(c.bytes)), c.expected) << c.name;
+}
+
+// No sequence is held without limit: one that runs past kMaxSequence bytes
+// without its final byte is dropped whole, its final byte included, however
+// the bytes are split into reads; what comes after it decodes as usual.
+TEST(InputDecoder, AnOverlongSequenceIsDroppedWhole) {
+  const std::string digits(40, '1');
+  const KeyCase cases[] = {
+      {"SS3 with a run of digits", "\x1bO" + digits + "Px", Keys({keys::Typed('x')})},
+      {"CSI with a run of parameters", "\x1b[" + digits + ";5~q", Keys({keys::Typed('q')})},
+      {"SGR mouse with too many fields", "\x1b[<" + std::string(60, ';') + "Mz", Keys({keys::Typed('z')})},
+      {"CSI with a run of intermediates", "\x1b[1" + std::string(40, ' ') + "~q", Keys({keys::Typed('q')})},
+      {"a new Esc ends it", "\x1b[" + digits + "\x1b[B", Keys({keys::kDown})},
+      {"a control code ends it", "\x1b[" + digits + "\r", Keys({keys::kEnter})},
+      {"a character ends it", "\x1bO" + digits + "Ж", Keys({keys::Typed(0x86)})},
+      {"at the limit it is still a sequence", "\x1b[" + std::string(kMaxSequence - 4, '0') + "1~",
+       Keys({keys::kHome})},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(Describe(DecodeInput(c.bytes)), c.expected) << c.name;
+    // The same split into reads of every size.
+    for (size_t chunk : {1, 2, 3, 7, 16}) {
+      InputDecoder d;
+      std::vector<DecodedInput> out;
+      for (size_t at = 0; at < c.bytes.size(); at += chunk) d.Feed(std::string_view(c.bytes).substr(at, chunk), out);
+      EXPECT_EQ(Describe(out), c.expected) << c.name << ", reads of " << chunk;
+    }
+  }
+
+  // A flood of digits after ESC O: what is kept stays small at every read,
+  // and the flood is dropped whole.
   InputDecoder d;
   std::vector<DecodedInput> out;
-  d.Feed("\x1b[" + std::string(200, '1'), out);
+  d.Feed("\x1bO", out);
+  const std::string block(4096, '7');
+  for (int i = 0; i < 1024; ++i) {
+    d.Feed(block, out);
+    ASSERT_LE(d.PendingBytes(), kMaxSequence) << "read " << i;
+  }
+  d.Feed("Sa", out);
+  EXPECT_EQ(Describe(out), Keys({keys::Typed('a')}));
   EXPECT_FALSE(d.Pending());
-  d.Feed("x", out);
-  EXPECT_EQ(Describe(out), Keys({keys::Typed('x')}));
+
+  // The Esc timeout ends the dropping: what is typed later counts.
+  out.clear();
+  d.Feed("\x1b[" + digits, out);
+  EXPECT_TRUE(d.Pending());
+  d.Timeout(out);
+  EXPECT_FALSE(d.Pending());
+  d.Feed("5x", out);
+  EXPECT_EQ(Describe(out), Keys({keys::Typed('5'), keys::Typed('x')}));
 }
 
 TEST(InputDecoder, SequencesSplitAcrossReadsDecodeAsWhole) {
@@ -234,7 +303,6 @@ TEST(InputDecoder, SgrMouseReports) {
       {"\x1b[<32;11;6M", MouseReport::Motion, 1, 10, 5},
       {"\x1b[<35;11;6M", MouseReport::Motion, 0, 10, 5},
       {"\x1b[<16;3;4M", MouseReport::Press, 1, 2, 3},  // with Ctrl
-      {"\x1b[<64;3;4M", MouseReport::Wheel, 0, 2, 3},
       {"\x1b[<0;150;40M", MouseReport::Press, 1, 149, 39},
   };
   for (const MouseCase& c : cases) {

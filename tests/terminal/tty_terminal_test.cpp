@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -185,10 +186,11 @@ TEST_F(TtyTerminalTest, APressIsSeenOnceEvenWhenItsReleaseCameAlready) {
   Type("\x1b[<2;5;6m\x1b[<0;5;6m");
   term_.WaitForInput();
   EXPECT_EQ(term_.Mouse().buttons, 0);
-  // Wheel reports change nothing.
+  // A wheel step is a key, not a press.
   Type("\x1b[<64;5;6M");
-  term_.WaitForInput();
+  ASSERT_TRUE(WaitKey());
   EXPECT_EQ(term_.Mouse().buttons, 0);
+  EXPECT_EQ(term_.TakeKey().Word(), keys::kUp.Word());
   EXPECT_FALSE(term_.KeyWaiting());
 }
 
@@ -220,6 +222,125 @@ TEST_F(TtyTerminalTest, AnUnlookedPressWakesTheWaitOnceAndThenItSleepsAgain) {
   EXPECT_EQ(term_.TakeKey().ch, 'k');
   EXPECT_EQ(term_.Mouse().buttons, 1) << "the press is still there for the next look";
   EXPECT_EQ(term_.Mouse().buttons, 0);
+}
+
+// Terminals lose releases (the pointer leaves the window).  A held button
+// then ends with a key, with the loss of the focus, or with a motion report
+// that names no button; the gain of the focus changes nothing.
+TEST_F(TtyTerminalTest, AHoldWhoseReleaseIsLostEnds) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  std::string enter = Drain();
+  EXPECT_NE(enter.find("\x1b[?1004h"), std::string::npos) << "focus reports are not asked for";
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool ends;
+    bool key;
+  } cases[] = {
+      {"a key", "q", true, true},
+      {"an arrow", "\x1b[B", true, true},
+      {"the focus lost", "\x1b[O", true, false},
+      {"motion with no button", "\x1b[<35;9;9M", true, false},
+      {"the focus gained", "\x1b[I", false, false},
+      {"motion with the button", "\x1b[<32;9;9M", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type("\x1b[<0;5;6M");  // a press whose release never comes
+    term_.WaitForInput();
+    ASSERT_EQ(term_.Mouse().buttons, 1);
+    ASSERT_EQ(term_.Mouse().buttons, 1) << "held";
+    Type(c.bytes);
+    if (c.key) {
+      ASSERT_TRUE(WaitKey());
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(term_.Mouse().buttons, c.ends ? 0 : 1);
+    if (c.key) term_.TakeKey();
+    EXPECT_FALSE(term_.KeyWaiting());
+    Type("\x1b[<0;5;6m");  // let go for the next case
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(term_.Mouse().buttons, 0);
+  }
+  // A press and a key in one read: the press is still seen once.
+  Type("\x1b[<0;5;6Mz");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(term_.Mouse().buttons, 1);
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+  EXPECT_EQ(term_.TakeKey().ch, 'z');
+}
+
+// While the terminal is too small to show the screen (the message asking for
+// 80 x 25 shows) nothing typed or clicked counts: it would act unseen.
+TEST_F(TtyTerminalTest, InputWhileTooSmallIsDropped) {
+  SetSize(60, 20);
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Type("\x1b[B\x1b[B\r\x1b\x1b[<0;5;6M");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  term_.WaitForInput();
+  EXPECT_FALSE(term_.KeyWaiting());
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+
+  SetSize(80, 25);
+  raise(SIGWINCH);
+  term_.WaitForInput();
+  EXPECT_FALSE(term_.KeyWaiting()) << "what was typed while too small came through";
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+  Type("k");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(term_.TakeKey().ch, 'k');
+
+  // Keys not yet taken when the terminal shrinks are dropped too.
+  Type("ab\x1b[<0;7;7M");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(term_.KeyWaiting());
+  SetSize(79, 25);
+  raise(SIGWINCH);
+  term_.WaitForInput();
+  EXPECT_FALSE(term_.KeyWaiting());
+  EXPECT_EQ(term_.Mouse().buttons, 0);
+}
+
+// The progress tick presents from its own thread while the main thread
+// takes in resizes: the resize flag is shared between the signal handler and
+// both threads, and no resize is lost.
+TEST_F(TtyTerminalTest, ResizesWhileAnotherThreadPresentsAreNotLost) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Cells cells;
+  cells.fill(0x1F41);
+  FrameView f;
+  f.cells = &cells;
+  f.cursorRow = 50;
+  std::atomic<bool> stop{false};
+  std::thread presenter([&] {
+    while (!stop) {
+      term_.Present(f);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  std::thread drainer([&] {
+    while (!stop) Drain();
+  });
+  for (int i = 0; i < 40; ++i) {
+    SetSize(i % 2 ? 90 : 100, i % 2 ? 27 : 30);
+    raise(SIGWINCH);
+    term_.KeyWaiting();
+  }
+  SetSize(120, 40);
+  raise(SIGWINCH);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stop = true;
+  presenter.join();
+  drainer.join();
+  Drain();
+  // The last size counts: a full frame at its offset (row 8, column 21).
+  term_.Present(f);
+  term_.KeyWaiting();
+  cells.fill(0x1F42);
+  term_.Present(f);
+  std::string out = Drain();
+  EXPECT_NE(out.find("\x1b[8;21H"), std::string::npos) << "the screen is not where 120 x 40 puts it";
 }
 
 TEST_F(TtyTerminalTest, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
