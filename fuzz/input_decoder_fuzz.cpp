@@ -11,7 +11,8 @@
 //   report split over two reads decodes as in one), except where the bytes
 //   hold a run of sequence parameters longer than any sequence (noise that
 //   the decoder drops as it comes);
-// - after a timeout nothing is pending;
+// - after a timeout nothing is pending, and no more than kMaxSequence bytes
+//   are ever kept;
 // - every key carries a code; every report names at most one button;
 // - the latch: every press on the screen is seen by the next look, a look
 //   reports only buttons pressed since the last look or still held, and
@@ -153,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t n = 1 + rng.Next() % 16;
       std::vector<DecodedInput> part;
       decoder.Feed(std::string_view(bytes).substr(pos, n), part);
+      Check(decoder.PendingBytes() <= debitor::kMaxSequence, "the decoder keeps more than a sequence");
       cut.insert(cut.end(), part.begin(), part.end());
       pos += n;
     }

@@ -573,7 +573,7 @@ TEST_F(CustomerReport, AnEndRequestStopsTheReportThroughItsAbortPath) {
   SetPeriod("01.06.98", "30.06.98");
   ClearScreen(0x1720);
   Cells before = ScreenCells();
-  SetCustomerReportPassHook([&](int done) {
+  SetReportPassHook([&](int done) {
     if (done == 1) term.RequestShutdown();
   });
   EXPECT_FALSE(Make("Иванов", kFull));
