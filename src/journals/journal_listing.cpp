@@ -54,7 +54,11 @@ void BlankLine(PString& line, int width) {
   FillBytes(line.Data(), static_cast<uint16_t>(width), ' ');
 }
 
+// A listing that stopped half way is of no use, and on a full disk it would
+// keep the last free bytes from the journal's own free-space checks: it is
+// emptied before it is closed.
 bool Fail() {
+  FileTruncate(ReportHandle, 0);
   FileClose(ReportHandle);
   ShowMessage(Cp("Ошибка чтения/записи"));
   return false;

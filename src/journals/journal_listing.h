@@ -10,8 +10,9 @@ constexpr const char* kListingFile = "REPORT.TXT";
 
 // Writes the table of the journal's shown records, in index order, into
 // REPORT.TXT; false, after "Ошибка чтения/записи", when the file cannot be
-// created, a line cannot be written whole or a shown record cannot be read
-// (the file is closed then).
+// created (also when REPORT.TXT is another name of a book: nothing is cut), a
+// line cannot be written whole or a shown record cannot be read (the file is
+// emptied and closed then).
 bool WriteJournalListing(JournalStorage& journal);
 
 // WriteJournalListing, then the file in the viewer under the journal's title.

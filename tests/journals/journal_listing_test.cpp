@@ -214,6 +214,11 @@ TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
           EXPECT_TRUE(seen.empty()) << run.Name();
         } else if (refreshed) {
           EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << run.Name();
+          // A listing that stopped keeps no disk space (the full disk's
+          // writes, the cut among them, all fail here).
+          if (!run.crashed() && run.fault != SweepFault::FullDisk && std::filesystem::exists("REPORT.TXT")) {
+            EXPECT_EQ(std::filesystem::file_size("REPORT.TXT"), 0u) << run.Name();
+          }
         }
       });
   EXPECT_EQ(clean.size(), 2008u * 77);
