@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "console/mouse_latch.h"
 #include "fuzz_support.h"
 #include "platform/input_decoder.h"
 #include "platform/renderer.h"
@@ -93,12 +94,12 @@ void CheckItems(const std::vector<DecodedInput>& items) {
   }
 }
 
-// Feeds the reports to a latch as the terminal does, looking at random
-// points, and checks what each look reports.
+// Feeds the reports to the console's latch as the terminal hands them on,
+// looking at random points, and checks what each look reports.
 void CheckLatch(const std::vector<DecodedInput>& items, Rng& rng, int cols, int rows) {
   debitor::Renderer renderer;
   renderer.Resize(cols, rows);
-  debitor::MouseTracker latch;
+  debitor::MouseLatch latch;
   uint16_t pressedSinceLook = 0;
   uint16_t mayBeHeld = 0;
   auto look = [&] {
@@ -113,7 +114,8 @@ void CheckLatch(const std::vector<DecodedInput>& items, Rng& rng, int cols, int 
     if (in.kind != DecodedInput::Mouse) continue;
     int col = 0, row = 0;
     bool onScreen = renderer.ToScreen(in.mouse.col, in.mouse.row, col, row);
-    latch.Apply(in.mouse, onScreen, col, row);
+    debitor::InputItem item;
+    if (debitor::MakeInputItem(in, onScreen, col, row, item)) latch.Apply(item);
     if (in.mouse.kind == MouseReport::Press && onScreen && in.mouse.button != 0) {
       pressedSinceLook |= in.mouse.button;
       mayBeHeld |= in.mouse.button;

@@ -1,5 +1,10 @@
 #include "console/input.h"
 
+#include <deque>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/mouse_latch.h"
 #include "console/screen.h"
 #include "console/sound.h"
 
@@ -11,27 +16,71 @@ uint8_t InsertMode = 1;
 
 namespace {
 
-// Scan codes of the keypad keys for the digits 0 to 9.
-constexpr uint8_t kKeypadScans[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+// What the console has taken in from the terminal and not yet handed out.
+struct InputState {
+  std::deque<KeyStroke> keys;
+  MouseLatch mouse;
+  // The latched press a wait last returned for: a loop that reads only keys
+  // sleeps again instead of returning for the same press over and over.
+  unsigned pressesAnnounced = 0;
+  std::vector<InputItem> arrived;
+};
 
-bool InKeypadTable(uint8_t scan) {
-  for (uint8_t s : kKeypadScans)
-    if (s == scan) return true;
-  return false;
+InputState& In() {
+  static InputState state;
+  return state;
+}
+
+// Takes in what the terminal has; true when anything came.
+bool TakeIn() {
+  InputState& in = In();
+  in.arrived.clear();
+  bool took = Plat().terminal->TakeInput(in.arrived);
+  for (const InputItem& item : in.arrived) {
+    if (item.kind == InputItem::Key) in.keys.push_back(item.key);
+    if (item.kind == InputItem::Drop) in.keys.clear();
+    in.mouse.Apply(item);
+  }
+  in.arrived.clear();
+  return took;
+}
+
+// The mouse driver's answer: held buttons (and a press not yet seen) and the
+// pointer's cell.
+MouseSample LookAtMouse() {
+  TakeIn();
+  return In().mouse.Look();
+}
+
+KeyStroke TakeKey() {
+  InputState& in = In();
+  for (;;) {
+    TakeIn();
+    if (!in.keys.empty()) break;
+    WaitForInput();
+  }
+  KeyStroke k = in.keys.front();
+  in.keys.pop_front();
+  return k;
 }
 
 }  // namespace
 
 uint8_t KeyCodeOf(uint16_t keyWord) {
-  auto ch = static_cast<uint8_t>(keyWord & 0xFF);
-  auto scan = static_cast<uint8_t>(keyWord >> 8);
-  if (scan == 0x0F || scan == 0x3C || scan >= 0x48) return scan;
-  return ch;
+  uint8_t scan = keys::ScanOf(keyWord);
+  if (scan == keys::kScanTab || scan == keys::kScanF2 || scan >= keys::kScanUp) return scan;
+  return keys::CharOf(keyWord);
 }
 
 void WaitForInput() {
   Present();
-  if (Plat().terminal) Plat().terminal->WaitForInput();
+  InputState& in = In();
+  // Whatever has come in since the caller last looked is for it to see.
+  bool took = TakeIn();
+  bool newPress = in.mouse.Latched() && in.mouse.Presses() != in.pressesAnnounced;
+  in.pressesAnnounced = in.mouse.Presses();
+  if (took || !in.keys.empty() || newPress) return;
+  Plat().terminal->WaitForInput();
 }
 
 bool ShutdownRequested() { return Plat().terminal->ShutdownRequested(); }
@@ -39,10 +88,9 @@ bool ShutdownRequested() { return Plat().terminal->ShutdownRequested(); }
 void WaitEvent() {
   InputEvent.KeyCode = 0;
   InputEvent.MouseButtons = 0;
-  Terminal* t = Plat().terminal;
   for (;;) {
     if (MousePresent) {
-      MouseSample m = t->Mouse();
+      MouseSample m = LookAtMouse();
       if (m.buttons != 0) {
         InputEvent.MouseX = m.col;
         InputEvent.MouseY = m.row;
@@ -51,7 +99,7 @@ void WaitEvent() {
         return;
       }
     }
-    if (t->KeyWaiting()) {
+    if (KeyWaiting()) {
       InputEvent.KeyCode = KeyCodeOf(ReadKey());
       return;
     }
@@ -64,7 +112,7 @@ void ReadMouse() {
   InputEvent.MouseY = 0;
   InputEvent.MouseButtons = 0;
   if (!MousePresent) return;
-  MouseSample m = Plat().terminal->Mouse();
+  MouseSample m = LookAtMouse();
   if (m.buttons == 0) return;
   InputEvent.MouseX = m.col;
   InputEvent.MouseY = m.row;
@@ -73,19 +121,21 @@ void ReadMouse() {
 }
 
 bool PollKey() {
-  Terminal* t = Plat().terminal;
-  if (!t->KeyWaiting()) return false;
-  KeyStroke& key = t->HeadKey();
+  if (!KeyWaiting()) return false;
+  KeyStroke& key = In().keys.front();
   // Keypad keys under Num Lock: the digits and the point get the scan codes of
   // the main keys, so that the editors see digits and not arrows or Delete.
-  if (key.keypad && t->NumLockOn()) {
-    if (key.scan == 0x53 && key.ch == '.') {
-      key.scan = 0x34;
-    } else if (key.scan >= 0x30 && key.ch <= 0x39 && InKeypadTable(key.scan)) {
+  if (key.keypad && Plat().terminal->NumLockOn()) {
+    if (key.scan == keys::kScanDelete && key.ch == '.') {
+      key.scan = keys::kScanPoint;
+    } else if (key.ch <= '9' && keys::IsKeypadDigitScan(key.scan)) {
+      // The character stands in for the scan code, so no editor takes the
+      // digit for a movement key; Shift with a keypad key (character 0)
+      // becomes character 0, scan 0.
       key.scan = key.ch;
     }
   }
-  if (key.scan == 0x52) {
+  if (key.scan == keys::kScanInsert) {
     ++InsertMode;
     SetCursorUnderline((InsertMode & 1) != 0);
   }
@@ -93,15 +143,13 @@ bool PollKey() {
 }
 
 void WaitButton(uint8_t key, uint16_t firstCol, uint16_t lastCol, uint16_t row) {
-  Terminal* t = Plat().terminal;
   for (;;) {
     if (MousePresent) {
-      MouseSample m = t->Mouse();
+      MouseSample m = LookAtMouse();
       if (m.buttons != 0 && m.row == row && m.col >= firstCol && m.col <= lastCol) return;
     }
-    if (t->KeyWaiting()) {
-      KeyStroke k = t->TakeKey();
-      if (k.ch == key) return;
+    if (KeyWaiting()) {
+      if (TakeKey().ch == key) return;
       continue;
     }
     WaitForInput();
@@ -109,8 +157,7 @@ void WaitButton(uint8_t key, uint16_t firstCol, uint16_t lastCol, uint16_t row) 
 }
 
 void InitMouse() {
-  Terminal* t = Plat().terminal;
-  MousePresent = (t && t->MouseAvailable()) ? 1 : 0;
+  MousePresent = Plat().terminal->MouseAvailable() ? 1 : 0;
   ShowMouse();
 }
 
@@ -118,15 +165,28 @@ void InitMouse() {
 void ShowMouse() {}
 void HideMouse() {}
 
-bool KeyWaiting() { return Plat().terminal->KeyWaiting(); }
-
-uint16_t ReadKey() {
-  Terminal* t = Plat().terminal;
-  while (!t->KeyWaiting()) WaitForInput();
-  return t->TakeKey().Word();
+bool KeyWaiting() {
+  TakeIn();
+  return !In().keys.empty();
 }
 
+uint16_t ReadKey() { return TakeKey().Word(); }
+
+KeyStroke ReadKeyStroke() { return TakeKey(); }
+
+MouseSample MouseNow() { return LookAtMouse(); }
+
+void DropInput() {
+  In().keys.clear();
+  InputItem drop;
+  drop.kind = InputItem::Drop;
+  In().mouse.Apply(drop);
+}
+
+InputLeft InputNotUsed() { return InputLeft{In().keys.size(), In().mouse.Latched()}; }
+
 void ResetInput() {
+  In() = InputState{};
   InputEvent = InputEventRecord{};
   MousePresent = 0;
   InsertMode = 1;

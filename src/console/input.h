@@ -2,11 +2,16 @@
 // ReadMouse, the editors' lower-level poll (PollKey with the keypad repair
 // and the Insert switch), and the BIOS-like key reads.
 //
+// The console keeps the keys and the mouse latch for every terminal: a
+// terminal hands on what it has taken in (Terminal::TakeInput), the real one
+// and the headless one alike, and everything above reads it here.
+//
 // The mouse wheel needs nothing here: the terminal delivers each step as the
 // Up or the Down key (platform/input_decoder.h), so every list that moves
 // with the arrows scrolls with the wheel, and a step is never a button.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/backend.h"
@@ -41,6 +46,22 @@ void HideMouse();
 // blocking until there is one.
 bool KeyWaiting();
 uint16_t ReadKey();
+// The same key whole, with its keypad mark.
+KeyStroke ReadKeyStroke();
+
+// The mouse driver's answer, without InputEvent or the pause after a press:
+// the buttons held now (and a press not yet seen, once) and the pointer's cell.
+MouseSample MouseNow();
+
+// What the console has taken in and not handed out: keys not taken, a press
+// not looked at (without taking in more).
+struct InputLeft {
+  size_t keys = 0;
+  bool press = false;
+};
+InputLeft InputNotUsed();
+// Forgets what the console has taken in and not handed out.
+void DropInput();
 
 // Blocks until input may have arrived; presents the screen first.  The field
 // editors call it where the PC polled in a tight loop.

@@ -14,21 +14,12 @@ class NullTerminal : public Terminal {
  public:
   void Present(const FrameView&) override {}
   bool MouseAvailable() override { return false; }
-  bool KeyWaiting() override { return false; }
-  KeyStroke& HeadKey() override { return none_; }
-  KeyStroke TakeKey() override {
-    WaitForInput();
-    return none_;
-  }
-  MouseSample Mouse() override { return {}; }
   bool NumLockOn() override { return false; }
+  bool TakeInput(std::vector<InputItem>&) override { return false; }
   void WaitForInput() override {
     for (;;) pause();
   }
   bool ShutdownRequested() override { return false; }
-
- private:
-  KeyStroke none_{};
 };
 
 class NullClock : public Clock {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace debitor {
 
@@ -43,22 +44,35 @@ struct MouseSample {
   uint16_t row = 0;
 };
 
+// One piece of input as a terminal takes it in, in the order it came.  The
+// console keeps the keys and the mouse latch; a terminal only hands these on.
+struct InputItem {
+  enum Kind : uint8_t {
+    Key,      // a key was pressed
+    Press,    // a mouse button went down on the screen at (col, row)
+    Release,  // a button went up (button 0: every button)
+    Motion,   // the pointer moved to (col, row); button 0: nothing is held any more
+    LetGo,    // every held button is let go (the window lost the focus)
+    Drop,     // what has come in and not been used is void (it came unseen)
+  } kind = Key;
+  KeyStroke key{};
+  uint16_t button = 0;  // 1 left, 2 right, 4 middle
+  uint16_t col = 0;     // screen cell, within the 80 x 25 screen
+  uint16_t row = 0;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
   // Shows the frame; a real terminal writes only what changed.
   virtual void Present(const FrameView& frame) = 0;
   virtual bool MouseAvailable() = 0;
-  // Non-blocking: true when a key waits.  Takes in whatever input has arrived.
-  virtual bool KeyWaiting() = 0;
-  // The waiting key (only after KeyWaiting() said true); may be changed in place.
-  virtual KeyStroke& HeadKey() = 0;
-  // Removes and returns the waiting key, blocking until there is one.
-  virtual KeyStroke TakeKey() = 0;
-  // Non-blocking: the buttons held now and the pointer's cell.
-  virtual MouseSample Mouse() = 0;
   // Whether Num Lock counts as on for the keypad repair.
   virtual bool NumLockOn() = 0;
+  // Non-blocking: appends the input that has arrived to into.  True when
+  // anything came in (input, a resize, a signal, the end of an Esc wait), so
+  // that a wait for input returns for it.
+  virtual bool TakeInput(std::vector<InputItem>& into) = 0;
   // Blocks until input may have arrived (a key, a mouse change, a resize).
   // Never spins: a real terminal sleeps in poll().
   virtual void WaitForInput() = 0;

@@ -207,45 +207,35 @@ void GiveBackSignals() {
 
 }  // namespace
 
-// ---------------------------------------------------------------- mouse
+// ---------------------------------------------------------------- input
 
-void MouseTracker::Apply(const MouseReport& r, bool onScreen, int col, int row) {
-  auto clampCol = static_cast<uint16_t>(col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col);
-  auto clampRow = static_cast<uint16_t>(row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row);
-  switch (r.kind) {
+bool MakeInputItem(const DecodedInput& in, bool onScreen, int col, int row, InputItem& item) {
+  item = InputItem{};
+  if (in.kind == DecodedInput::Key) {
+    item.kind = InputItem::Key;
+    item.key = in.key;
+    return true;
+  }
+  if (in.kind == DecodedInput::Focus) {
+    item.kind = InputItem::LetGo;
+    return !in.focusIn;
+  }
+  switch (in.mouse.kind) {
     case MouseReport::Press:
-      if (!onScreen || r.button == 0) return;
-      held_ |= r.button;
-      latched_ |= r.button;
-      ++presses_;
-      col_ = clampCol;
-      row_ = clampRow;
+      if (!onScreen) return false;
+      item.kind = InputItem::Press;
       break;
     case MouseReport::Release:
-      if (r.button == 0) {
-        held_ = 0;  // a release that names no button lets go of all
-      } else {
-        held_ &= static_cast<uint16_t>(~r.button);
-      }
+      item.kind = InputItem::Release;
       break;
     case MouseReport::Motion:
-      if (r.button == 0) {
-        held_ = 0;  // the pointer moves with nothing held: a release was lost
-      } else if (held_ != 0) {
-        col_ = clampCol;
-        row_ = clampRow;
-      }
+      item.kind = InputItem::Motion;
       break;
   }
-}
-
-MouseSample MouseTracker::Look() {
-  MouseSample s;
-  s.buttons = held_ | latched_;
-  s.col = col_;
-  s.row = row_;
-  latched_ = 0;
-  return s;
+  item.button = in.mouse.button;
+  item.col = static_cast<uint16_t>(col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col);
+  item.row = static_cast<uint16_t>(row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row);
+  return true;
 }
 
 // ---------------------------------------------------------------- terminal
@@ -465,64 +455,48 @@ bool TtyTerminal::Pump(int timeoutMs) {
     // Nothing typed or clicked while the screen cannot be seen counts, nor
     // what was waiting when it became too small.
     decoded_.clear();
-    keys_.clear();
-    mouse_.Clear();
+    pending_.clear();
+    InputItem drop;
+    drop.kind = InputItem::Drop;
+    pending_.push_back(drop);
   }
   for (const DecodedInput& in : decoded_) {
-    if (in.kind == DecodedInput::Key) {
-      keys_.push_back(in.key);
-      mouse_.EndHold();  // a key cannot come from a hand that holds a button
-    } else if (in.kind == DecodedInput::Focus) {
-      if (!in.focusIn) mouse_.EndHold();  // its release would go elsewhere
-    } else {
-      int col = 0, row = 0;
-      bool onScreen;
-      {
-        std::lock_guard<std::recursive_mutex> guard(outLock_);
-        onScreen = renderer_.ToScreen(in.mouse.col, in.mouse.row, col, row);
-      }
-      mouse_.Apply(in.mouse, onScreen, col, row);
+    int col = 0, row = 0;
+    bool onScreen = false;
+    if (in.kind == DecodedInput::Mouse) {
+      std::lock_guard<std::recursive_mutex> guard(outLock_);
+      onScreen = renderer_.ToScreen(in.mouse.col, in.mouse.row, col, row);
     }
+    InputItem item;
+    if (MakeInputItem(in, onScreen, col, row, item)) pending_.push_back(item);
   }
   decoded_.clear();
   QuitIfAsked();
   return took;
 }
 
-bool TtyTerminal::KeyWaiting() {
-  Pump(0);
-  return !keys_.empty();
-}
-
-KeyStroke TtyTerminal::TakeKey() {
-  while (keys_.empty()) {
-    Pump(0);
-    if (keys_.empty()) WaitForInput();
-  }
-  KeyStroke k = keys_.front();
-  keys_.pop_front();
-  return k;
-}
-
-MouseSample TtyTerminal::Mouse() {
-  Pump(0);
-  return mouse_.Look();
+bool TtyTerminal::TakeInput(std::vector<InputItem>& into) {
+  bool took = Pump(0) || tookSomething_;
+  tookSomething_ = false;
+  into.insert(into.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  return took;
 }
 
 void TtyTerminal::WaitForInput() {
   QuitIfAsked();
   if (g_stop) Suspend();
   // Whatever has come in since the caller last looked is for it to see.
-  bool took = Pump(0);
-  bool newPress = mouse_.Latched() && mouse_.Presses() != pressesAnnounced_;
-  pressesAnnounced_ = mouse_.Presses();
-  if (took || !keys_.empty() || newPress) return;
+  if (Pump(0) || !pending_.empty()) {
+    tookSomething_ = true;
+    return;
+  }
   int timeout = -1;
   if (decoder_.Pending()) {
     uint64_t waited = NowMs() - pendingSinceMs_;
     timeout = waited >= kEscTimeoutMs ? 0 : static_cast<int>(kEscTimeoutMs - waited);
   }
-  Pump(timeout);
+  if (Pump(timeout)) tookSomething_ = true;
 }
 
 }  // namespace debitor

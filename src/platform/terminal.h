@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,37 +44,11 @@ extern const char* const kTerminalEnter;
 // watchdog restores the terminal and ends it.
 constexpr int kShutdownGraceMs = 1000;
 
-// The held buttons and the pointer's cell, kept from mouse reports.  A press
-// stays latched until one look has reported it, so a click whose release has
-// already arrived is still seen once.  Terminals lose releases (the pointer
-// leaves the window): a hold also ends with a motion report that names no
-// button, with a key and with the loss of the focus (EndHold).
-class MouseTracker {
- public:
-  // A report in screen cells; onScreen false when the pointer is outside the
-  // 80 x 25 screen (a press there is ignored).
-  void Apply(const MouseReport& report, bool onScreen, int col, int row);
-  // Lets go of every held button (a latched press is still seen once).
-  void EndHold() { held_ = 0; }
-  // Forgets everything held and latched (input dropped).
-  void Clear() {
-    held_ = 0;
-    latched_ = 0;
-  }
-  MouseSample Look();
-  uint16_t Held() const { return held_; }
-  bool Latched() const { return latched_ != 0; }
-  // Counts the latched presses, so that a wait can tell a new one from one
-  // it has already returned for.
-  unsigned Presses() const { return presses_; }
-
- private:
-  uint16_t held_ = 0;
-  uint16_t latched_ = 0;
-  unsigned presses_ = 0;
-  uint16_t col_ = 0;
-  uint16_t row_ = 0;
-};
+// A decoded key or report as the terminal hands it on (Terminal::TakeInput),
+// with the report's position already in screen cells (onScreen: within the
+// 80 x 25 screen).  False when it is not handed on: a press beside the
+// screen, the return of the focus.
+bool MakeInputItem(const DecodedInput& in, bool onScreen, int col, int row, InputItem& item);
 
 class TtyTerminal : public Terminal {
  public:
@@ -98,10 +71,10 @@ class TtyTerminal : public Terminal {
 
   void Present(const FrameView& frame) override;
   bool MouseAvailable() override { return mouseOn_; }
-  bool KeyWaiting() override;
-  KeyStroke& HeadKey() override { return keys_.front(); }
-  KeyStroke TakeKey() override;
-  MouseSample Mouse() override;
+  // Keys, presses in screen cells (a press off the screen is not handed on),
+  // releases, motions, the loss of the focus; a Drop while the terminal is too
+  // small.
+  bool TakeInput(std::vector<InputItem>& into) override;
   // Keypad keys arrive in application mode and carry their digits, so the
   // keypad repair always applies.
   bool NumLockOn() override { return true; }
@@ -136,12 +109,10 @@ class TtyTerminal : public Terminal {
   bool haveFrame_ = false;
   InputDecoder decoder_;
   uint64_t pendingSinceMs_ = 0;
-  std::deque<KeyStroke> keys_;
-  MouseTracker mouse_;
-  // The latched press a wait last returned for: a loop that reads only keys
-  // sleeps again instead of returning for the same press over and over.
-  unsigned pressesAnnounced_ = 0;
   std::vector<DecodedInput> decoded_;
+  // Taken in and not yet handed on; tookSomething_: anything came meanwhile.
+  std::vector<InputItem> pending_;
+  bool tookSomething_ = false;
 };
 
 }  // namespace debitor

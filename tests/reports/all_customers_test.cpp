@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/cp866.h"
+#include "console/input.h"
 #include "console/progress.h"
 #include "console/screen.h"
 #include "files/file_services.h"
@@ -362,7 +363,7 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
         // The message was not asked for: take back its script.
         ASSERT_EQ(term.StepsLeft(), 2u);
         while (term.StepsLeft() > 0) term.WaitForInput();
-        while (term.KeyWaiting()) term.TakeKey();
+        while (KeyWaiting()) ReadKey();
         continue;
       }
       ++stopped;

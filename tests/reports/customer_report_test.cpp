@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/cp866.h"
+#include "console/input.h"
 #include "console/progress.h"
 #include "console/screen.h"
 #include "files/file_services.h"
@@ -635,7 +636,7 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
         EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), clean);
         ASSERT_EQ(term.StepsLeft(), 2u);
         while (term.StepsLeft() > 0) term.WaitForInput();
-        while (term.KeyWaiting()) term.TakeKey();
+        while (KeyWaiting()) ReadKey();
         continue;
       }
       ++stopped;
@@ -704,7 +705,7 @@ TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhol
           EXPECT_TRUE(seen.empty());
           ASSERT_EQ(term.StepsLeft(), 2u);  // the message's script was not asked for
           while (term.StepsLeft() > 0) term.WaitForInput();
-          while (term.KeyWaiting()) term.TakeKey();
+          while (KeyWaiting()) ReadKey();
         } else {
           EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos) << seen;
           EXPECT_EQ(term.StepsLeft(), 0u) << "one message, once";

@@ -1,6 +1,7 @@
 #include "support/headless.h"
 
 #include "common/cp866.h"
+#include "console/input.h"
 #include "platform/keys.h"
 
 namespace debitor {
@@ -60,46 +61,45 @@ std::string HeadlessTerminal::Unused() const {
   std::string what;
   auto add = [&](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
   if (!script_.empty()) add(std::to_string(script_.size()) + " scripted step(s) never played");
-  if (!keys_.empty()) add(std::to_string(keys_.size()) + " key(s) never taken");
-  if (held_.buttons != 0 && !seen_) add("a press never looked at");
+  size_t keys = 0;
+  bool press = false;
+  for (const InputItem& item : played_) {
+    if (item.kind == InputItem::Key) ++keys;
+    if (item.kind == InputItem::Press) press = true;
+  }
+  InputLeft left = InputNotUsed();
+  keys += left.keys;
+  press = press || left.press;
+  if (keys != 0) add(std::to_string(keys) + " key(s) never taken");
+  if (press) add("a press never looked at");
   return what;
 }
 
 void HeadlessTerminal::DropScript() {
   script_.clear();
-  keys_.clear();
-  held_.buttons = 0;
-  releaseAfterSeen_ = holdTimed_ = false;
+  played_.clear();
+  holdButton_ = 0;
+  DropInput();  // what the console has taken in goes as well
 }
 
-KeyStroke HeadlessTerminal::TakeKey() {
-  while (keys_.empty()) WaitForInput();
-  KeyStroke k = keys_.front();
-  keys_.pop_front();
-  return k;
-}
-
-MouseSample HeadlessTerminal::Mouse() {
+bool HeadlessTerminal::TakeInput(std::vector<InputItem>& into) {
   if (shutdown_) throw ShutdownReached();
-  if (held_.buttons == 0) return MouseSample{0, held_.col, held_.row};
-  if (holdTimed_) {
-    if (!seen_) {
-      seen_ = true;
+  if (holdButton_ != 0) {
+    if (!holdTakenIn_) {
+      holdTakenIn_ = true;
       releaseAt_ = clock_->NowMs() + holdMs_;
     } else if (clock_->NowMs() >= releaseAt_) {
-      held_.buttons = 0;
-      holdTimed_ = false;
-      return MouseSample{0, held_.col, held_.row};
+      InputItem release;
+      release.kind = InputItem::Release;
+      release.button = holdButton_;
+      played_.push_back(release);
+      holdButton_ = 0;
     }
-    return held_;
   }
-  if (releaseAfterSeen_ && seen_) {
-    held_.buttons = 0;
-    releaseAfterSeen_ = false;
-    return MouseSample{0, held_.col, held_.row};
-  }
-  seen_ = true;
-  return held_;
+  bool took = !played_.empty();
+  into.insert(into.end(), played_.begin(), played_.end());
+  played_.clear();
+  return took;
 }
 
 void HeadlessTerminal::WaitForInput() {
@@ -107,22 +107,35 @@ void HeadlessTerminal::WaitForInput() {
   if (script_.empty()) throw ScriptExhausted();
   Step s = std::move(script_.front());
   script_.pop_front();
+  InputItem item;
   switch (s.kind) {
     case Step::KeyStep:
-      keys_.push_back(s.key);
+      item.kind = InputItem::Key;
+      item.key = s.key;
+      played_.push_back(item);
       break;
     case Step::ClickStep:
-      held_ = s.mouse;
-      releaseAfterSeen_ = true;
-      holdTimed_ = false;
-      seen_ = false;
-      break;
     case Step::HoldStep:
-      held_ = s.mouse;
-      releaseAfterSeen_ = false;
-      holdTimed_ = true;
-      holdMs_ = s.holdMs;
-      seen_ = false;
+      item.kind = InputItem::Press;
+      item.col = s.mouse.col;
+      item.row = s.mouse.row;
+      // One item per button, as a terminal reports them.
+      for (uint16_t bit = 1; bit <= 4; bit = static_cast<uint16_t>(bit << 1)) {
+        if ((s.mouse.buttons & bit) == 0) continue;
+        item.button = bit;
+        played_.push_back(item);
+      }
+      if (s.kind == Step::ClickStep) {
+        InputItem release;
+        release.kind = InputItem::Release;
+        release.button = 0;
+        played_.push_back(release);
+        holdButton_ = 0;
+      } else {
+        holdButton_ = s.mouse.buttons;
+        holdTakenIn_ = false;
+        holdMs_ = s.holdMs;
+      }
       break;
     case Step::ActionStep:
       if (s.action) s.action();

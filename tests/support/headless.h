@@ -88,9 +88,10 @@ class HeadlessTerminal : public Terminal {
   void Keys(std::initializer_list<KeyStroke> keys);
   // Each UTF-8 character typed as a key (CP866 code, US-layout scan code).
   void Type(std::string_view utf8);
-  // A press that the program sees once; it is released after the first look.
+  // A press released at once: the console's latch keeps it for one look.
   void Click(uint16_t col, uint16_t row, uint16_t buttons = 1);
-  // A press held down for ms of clock time from the moment it is first seen.
+  // A press held down for ms of clock time from the moment the console takes
+  // it in (a key typed meanwhile ends it, as on a real terminal).
   void Hold(uint16_t col, uint16_t row, uint32_t ms, uint16_t buttons = 1);
   // Runs fn when the program waits at this point of the script.
   void Action(std::function<void()> fn);
@@ -100,7 +101,8 @@ class HeadlessTerminal : public Terminal {
   void RequestShutdown(bool asked = true) { shutdown_ = asked; }
   size_t StepsLeft() const { return script_.size(); }
   // What of the script the program has not used: steps never played, keys
-  // played but never taken, a press never looked at.  Empty when all was used.
+  // played but never taken, a press never looked at (these two as the
+  // console has them).  Empty when all was used.
   std::string Unused() const;
   // Forgets the rest of the script (a test that has checked what was left).
   void DropScript();
@@ -115,13 +117,7 @@ class HeadlessTerminal : public Terminal {
   // --- Terminal ---
   void Present(const FrameView& frame) override;
   bool MouseAvailable() override { return mouseAvailable_; }
-  bool KeyWaiting() override {
-    if (shutdown_) throw ShutdownReached();
-    return !keys_.empty();
-  }
-  KeyStroke& HeadKey() override { return keys_.front(); }
-  KeyStroke TakeKey() override;
-  MouseSample Mouse() override;
+  bool TakeInput(std::vector<InputItem>& into) override;
   bool NumLockOn() override { return numLock_; }
   void WaitForInput() override;
   bool ShutdownRequested() override { return shutdown_; }
@@ -136,13 +132,13 @@ class HeadlessTerminal : public Terminal {
   };
   Clock* clock_;
   std::deque<Step> script_;
-  std::deque<KeyStroke> keys_;
-  MouseSample held_{};
-  bool releaseAfterSeen_ = false;
-  bool holdTimed_ = false;
-  bool seen_ = false;
-  uint64_t releaseAt_ = 0;
+  // Played and not yet taken in by the console.
+  std::vector<InputItem> played_;
+  // A timed hold: its button, and when it is let go (once taken in).
+  uint16_t holdButton_ = 0;
+  bool holdTakenIn_ = false;
   uint32_t holdMs_ = 0;
+  uint64_t releaseAt_ = 0;
   bool mouseAvailable_ = true;
   bool numLock_ = true;
   int presents_ = 0;

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "console/progress.h"
 #include "platform/terminal.h"
@@ -177,7 +178,8 @@ const ChildCase kPolls("polls", [](TtyTerminal& term, int report, int) {
   Say(report, "ready");
   while (!term.ShutdownRequested()) usleep(1000);
   Say(report, " asked");
-  term.KeyWaiting();  // the next look at the input ends the program
+  std::vector<InputItem> in;
+  term.TakeInput(in);  // the next look at the input ends the program
   Say(report, " alive");
 });
 

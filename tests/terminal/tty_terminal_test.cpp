@@ -1,6 +1,6 @@
-// The real terminal on a pseudo-terminal: taking it over and giving it back,
-// keys and the Esc timeout in real time, the mouse latch, blocking waits,
-// centring and resizes.
+// The real terminal on a pseudo-terminal, read through the console as the
+// program reads it: taking it over and giving it back, keys and the Esc
+// timeout in real time, the mouse latch, blocking waits, centring and resizes.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "console/input.h"
 #include "platform/keys.h"
 
 namespace debitor {
@@ -40,8 +41,16 @@ class TtyTerminalTest : public ::testing::Test {
     ASSERT_GE(slave_, 0);
     SetSize(80, 25);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // The terminal is read through the console, as the program reads it.
+    previous_ = Plat();
+    Platform platform;
+    platform.terminal = &term_;
+    SetPlatform(platform);
+    ResetInput();
   }
   void TearDown() override {
+    SetPlatform(previous_);
+    ResetInput();
     term_.Close();
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
@@ -69,9 +78,9 @@ class TtyTerminalTest : public ::testing::Test {
   // Waits (as the program does) until a key is there or the time is up.
   bool WaitKey(int ms = 30000) {
     auto start = Clock::now();
-    while (!term_.KeyWaiting()) {
+    while (!KeyWaiting()) {
       if (MsSince(start) > ms) return false;
-      term_.WaitForInput();
+      WaitForInput();
     }
     return true;
   }
@@ -79,6 +88,7 @@ class TtyTerminalTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   TtyTerminal term_;
+  Platform previous_;
 };
 
 TEST_F(TtyTerminalTest, RefusesWhatIsNotATerminal) {
@@ -120,29 +130,28 @@ TEST_F(TtyTerminalTest, KeysArriveDecodedAndEscWaitsOnlyItsTimeout) {
   Drain();
   Type("\x1b[B\xd0\x96");
   ASSERT_TRUE(WaitKey());
-  EXPECT_EQ(term_.HeadKey().Word(), keys::kDown.Word());
-  EXPECT_EQ(term_.TakeKey().Word(), keys::kDown.Word());
+  EXPECT_EQ(ReadKeyStroke().Word(), keys::kDown.Word());
   ASSERT_TRUE(WaitKey());
-  EXPECT_EQ(term_.TakeKey().ch, 0x86);  // Ж
-  EXPECT_FALSE(term_.KeyWaiting());
+  EXPECT_EQ(ReadKeyStroke().ch, 0x86);  // Ж
+  EXPECT_FALSE(KeyWaiting());
 
   // A lone Esc: the key comes after the short timeout, not at once and not late.
   auto start = Clock::now();
   Type("\x1b");
   ASSERT_TRUE(WaitKey());
   long waited = MsSince(start);
-  EXPECT_EQ(term_.TakeKey().Word(), keys::kEsc.Word());
+  EXPECT_EQ(ReadKeyStroke().Word(), keys::kEsc.Word());
   EXPECT_GE(waited, kEscTimeoutMs - 2);
   EXPECT_LT(waited, 300);
 
   // A sequence whose halves come a few milliseconds apart is one key.
   Type("\x1b[");
-  EXPECT_FALSE(term_.KeyWaiting());
+  EXPECT_FALSE(KeyWaiting());
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Type("5;5~");
   ASSERT_TRUE(WaitKey());
-  EXPECT_EQ(term_.TakeKey().Word(), keys::kCtrlPgUp.Word());
-  EXPECT_FALSE(term_.KeyWaiting());
+  EXPECT_EQ(ReadKeyStroke().Word(), keys::kCtrlPgUp.Word());
+  EXPECT_FALSE(KeyWaiting());
 }
 
 TEST_F(TtyTerminalTest, WaitForInputBlocksUntilInputComes) {
@@ -154,44 +163,44 @@ TEST_F(TtyTerminalTest, WaitForInputBlocksUntilInputComes) {
   });
   auto start = Clock::now();
   std::clock_t cpuBefore = std::clock();
-  term_.WaitForInput();
+  WaitForInput();
   long waited = MsSince(start);
   double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
   typist.join();
   EXPECT_GE(waited, 120);
   EXPECT_LT(cpuMs, 20.0) << "waiting must sleep, not spin";
-  ASSERT_TRUE(term_.KeyWaiting());
-  EXPECT_EQ(term_.TakeKey().ch, 'q');
+  ASSERT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKeyStroke().ch, 'q');
 }
 
 TEST_F(TtyTerminalTest, APressIsSeenOnceEvenWhenItsReleaseCameAlready) {
   ASSERT_TRUE(term_.Open(slave_, slave_));
   Drain();
   Type("\x1b[<0;31;16M\x1b[<0;31;16m");
-  term_.WaitForInput();
-  MouseSample m = term_.Mouse();
+  WaitForInput();
+  MouseSample m = MouseNow();
   EXPECT_EQ(m.buttons, 1);
   EXPECT_EQ(m.col, 30);
   EXPECT_EQ(m.row, 15);
-  EXPECT_EQ(term_.Mouse().buttons, 0) << "seen once, then released";
+  EXPECT_EQ(MouseNow().buttons, 0) << "seen once, then released";
 
   // Held: reported on every look until released; the right button is bit 1.
   Type("\x1b[<2;5;6M");
-  term_.WaitForInput();
-  EXPECT_EQ(term_.Mouse().buttons, 2);
-  EXPECT_EQ(term_.Mouse().buttons, 2);
+  WaitForInput();
+  EXPECT_EQ(MouseNow().buttons, 2);
+  EXPECT_EQ(MouseNow().buttons, 2);
   Type("\x1b[<0;5;6M");
-  term_.WaitForInput();
-  EXPECT_EQ(term_.Mouse().buttons, 3);
+  WaitForInput();
+  EXPECT_EQ(MouseNow().buttons, 3);
   Type("\x1b[<2;5;6m\x1b[<0;5;6m");
-  term_.WaitForInput();
-  EXPECT_EQ(term_.Mouse().buttons, 0);
+  WaitForInput();
+  EXPECT_EQ(MouseNow().buttons, 0);
   // A wheel step is a key, not a press.
   Type("\x1b[<64;5;6M");
   ASSERT_TRUE(WaitKey());
-  EXPECT_EQ(term_.Mouse().buttons, 0);
-  EXPECT_EQ(term_.TakeKey().Word(), keys::kUp.Word());
-  EXPECT_FALSE(term_.KeyWaiting());
+  EXPECT_EQ(MouseNow().buttons, 0);
+  EXPECT_EQ(ReadKeyStroke().Word(), keys::kUp.Word());
+  EXPECT_FALSE(KeyWaiting());
 }
 
 TEST_F(TtyTerminalTest, AnUnlookedPressWakesTheWaitOnceAndThenItSleepsAgain) {
@@ -201,9 +210,9 @@ TEST_F(TtyTerminalTest, AnUnlookedPressWakesTheWaitOnceAndThenItSleepsAgain) {
   Drain();
   Type("\x1b[<0;31;16M\x1b[<0;31;16m");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_FALSE(term_.KeyWaiting());  // takes the press in, not looking at the mouse
+  ASSERT_FALSE(KeyWaiting());  // takes the press in, not looking at the mouse
   auto first = Clock::now();
-  term_.WaitForInput();  // returns at once for the press that came in meanwhile
+  WaitForInput();  // returns at once for the press that came in meanwhile
   EXPECT_LT(MsSince(first), 100);
   std::thread typist([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -211,17 +220,17 @@ TEST_F(TtyTerminalTest, AnUnlookedPressWakesTheWaitOnceAndThenItSleepsAgain) {
   });
   auto start = Clock::now();
   int waits = 0;
-  while (!term_.KeyWaiting()) {
-    term_.WaitForInput();
+  while (!KeyWaiting()) {
+    WaitForInput();
     ++waits;
   }
   long waited = MsSince(start);
   typist.join();
   EXPECT_GE(waited, 120);
   EXPECT_LE(waits, 2) << "the wait spun instead of sleeping";
-  EXPECT_EQ(term_.TakeKey().ch, 'k');
-  EXPECT_EQ(term_.Mouse().buttons, 1) << "the press is still there for the next look";
-  EXPECT_EQ(term_.Mouse().buttons, 0);
+  EXPECT_EQ(ReadKeyStroke().ch, 'k');
+  EXPECT_EQ(MouseNow().buttons, 1) << "the press is still there for the next look";
+  EXPECT_EQ(MouseNow().buttons, 0);
 }
 
 // Terminals lose releases (the pointer leaves the window).  A held button
@@ -247,28 +256,28 @@ TEST_F(TtyTerminalTest, AHoldWhoseReleaseIsLostEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Type("\x1b[<0;5;6M");  // a press whose release never comes
-    term_.WaitForInput();
-    ASSERT_EQ(term_.Mouse().buttons, 1);
-    ASSERT_EQ(term_.Mouse().buttons, 1) << "held";
+    WaitForInput();
+    ASSERT_EQ(MouseNow().buttons, 1);
+    ASSERT_EQ(MouseNow().buttons, 1) << "held";
     Type(c.bytes);
     if (c.key) {
       ASSERT_TRUE(WaitKey());
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(term_.Mouse().buttons, c.ends ? 0 : 1);
-    if (c.key) term_.TakeKey();
-    EXPECT_FALSE(term_.KeyWaiting());
+    EXPECT_EQ(MouseNow().buttons, c.ends ? 0 : 1);
+    if (c.key) ReadKeyStroke();
+    EXPECT_FALSE(KeyWaiting());
     Type("\x1b[<0;5;6m");  // let go for the next case
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(term_.Mouse().buttons, 0);
+    EXPECT_EQ(MouseNow().buttons, 0);
   }
   // A press and a key in one read: the press is still seen once.
   Type("\x1b[<0;5;6Mz");
   ASSERT_TRUE(WaitKey());
-  EXPECT_EQ(term_.Mouse().buttons, 1);
-  EXPECT_EQ(term_.Mouse().buttons, 0);
-  EXPECT_EQ(term_.TakeKey().ch, 'z');
+  EXPECT_EQ(MouseNow().buttons, 1);
+  EXPECT_EQ(MouseNow().buttons, 0);
+  EXPECT_EQ(ReadKeyStroke().ch, 'z');
 }
 
 // While the terminal is too small to show the screen (the message asking for
@@ -278,28 +287,28 @@ TEST_F(TtyTerminalTest, InputWhileTooSmallIsDropped) {
   ASSERT_TRUE(term_.Open(slave_, slave_));
   Type("\x1b[B\x1b[B\r\x1b\x1b[<0;5;6M");
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  term_.WaitForInput();
-  EXPECT_FALSE(term_.KeyWaiting());
-  EXPECT_EQ(term_.Mouse().buttons, 0);
+  WaitForInput();
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(MouseNow().buttons, 0);
 
   SetSize(80, 25);
   raise(SIGWINCH);
-  term_.WaitForInput();
-  EXPECT_FALSE(term_.KeyWaiting()) << "what was typed while too small came through";
-  EXPECT_EQ(term_.Mouse().buttons, 0);
+  WaitForInput();
+  EXPECT_FALSE(KeyWaiting()) << "what was typed while too small came through";
+  EXPECT_EQ(MouseNow().buttons, 0);
   Type("k");
   ASSERT_TRUE(WaitKey());
-  EXPECT_EQ(term_.TakeKey().ch, 'k');
+  EXPECT_EQ(ReadKeyStroke().ch, 'k');
 
   // Keys not yet taken when the terminal shrinks are dropped too.
   Type("ab\x1b[<0;7;7M");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(term_.KeyWaiting());
+  ASSERT_TRUE(KeyWaiting());
   SetSize(79, 25);
   raise(SIGWINCH);
-  term_.WaitForInput();
-  EXPECT_FALSE(term_.KeyWaiting());
-  EXPECT_EQ(term_.Mouse().buttons, 0);
+  WaitForInput();
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(MouseNow().buttons, 0);
 }
 
 // The progress tick presents from its own thread while the main thread
@@ -325,7 +334,7 @@ TEST_F(TtyTerminalTest, ResizesWhileAnotherThreadPresentsAreNotLost) {
   for (int i = 0; i < 40; ++i) {
     SetSize(i % 2 ? 90 : 100, i % 2 ? 27 : 30);
     raise(SIGWINCH);
-    term_.KeyWaiting();
+    KeyWaiting();
   }
   SetSize(120, 40);
   raise(SIGWINCH);
@@ -336,7 +345,7 @@ TEST_F(TtyTerminalTest, ResizesWhileAnotherThreadPresentsAreNotLost) {
   Drain();
   // The last size counts: a full frame at its offset (row 8, column 21).
   term_.Present(f);
-  term_.KeyWaiting();
+  KeyWaiting();
   cells.fill(0x1F42);
   term_.Present(f);
   std::string out = Drain();
@@ -360,14 +369,14 @@ TEST_F(TtyTerminalTest, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
   EXPECT_EQ(out.find("\x1b[1;1H"), std::string::npos);
 
   Type("\x1b[<0;11;3M\x1b[<0;11;3m");
-  term_.WaitForInput();
-  MouseSample m = term_.Mouse();
+  WaitForInput();
+  MouseSample m = MouseNow();
   EXPECT_EQ(m.buttons, 1);
   EXPECT_EQ(m.col, 0);
   EXPECT_EQ(m.row, 0);
   Type("\x1b[<0;10;3M\x1b[<0;10;3m");  // left of the screen
-  term_.WaitForInput();
-  EXPECT_EQ(term_.Mouse().buttons, 0);
+  WaitForInput();
+  EXPECT_EQ(MouseNow().buttons, 0);
 }
 
 TEST_F(TtyTerminalTest, ResizeRedrawsTheLastFrameWhole) {
@@ -384,7 +393,7 @@ TEST_F(TtyTerminalTest, ResizeRedrawsTheLastFrameWhole) {
 
   SetSize(90, 27);
   raise(SIGWINCH);
-  term_.WaitForInput();  // wakes up for the resize
+  WaitForInput();  // wakes up for the resize
   std::string out = Drain();
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(out.find("\x1b[2;6H"), std::string::npos);
@@ -392,7 +401,7 @@ TEST_F(TtyTerminalTest, ResizeRedrawsTheLastFrameWhole) {
 
   SetSize(60, 20);
   raise(SIGWINCH);
-  term_.WaitForInput();
+  WaitForInput();
   out = Drain();
   EXPECT_NE(out.find("80 x 25"), std::string::npos);
   EXPECT_LT(out.size(), 200u);
