@@ -30,7 +30,7 @@ extern uint8_t MousePresent;
 extern uint8_t InsertMode;
 
 // The KeyCode of a key: its character code, except the scan code for Tab,
-// F2 and every key whose scan code is 0x48 or more.
+// F2 and every key from Up (keys::kScanUp) on in scan-code order.
 uint8_t KeyCodeOf(uint16_t keyWord);
 
 void WaitEvent();

@@ -9,11 +9,20 @@ namespace {
 
 constexpr char kEscChar = '\x1B';
 
-constexpr KeyStroke kF11{0, 0x85};
-constexpr KeyStroke kF12{0, 0x86};
-constexpr KeyStroke kNone{0, 0};
+// The bytes a terminal sends for the keys that are single control bytes.
+constexpr uint8_t kByteNul = 0x00;
+constexpr uint8_t kByteBackspace = 0x08;
+constexpr uint8_t kByteTab = 0x09;
+constexpr uint8_t kByteLineFeed = 0x0A;
+constexpr uint8_t kByteReturn = 0x0D;
+constexpr uint8_t kByteEsc = 0x1B;
+constexpr uint8_t kByteDelete = 0x7F;
 
-bool IsNone(const KeyStroke& k) { return k.ch == 0 && k.scan == 0; }
+using keys::kF11;
+using keys::kF12;
+constexpr KeyStroke kNone{keys::kCharNone, keys::kScanNone};
+
+bool IsNone(const KeyStroke& k) { return k.ch == keys::kCharNone && k.scan == keys::kScanNone; }
 
 void PushKey(std::vector<DecodedInput>& out, KeyStroke key) {
   DecodedInput in;
@@ -25,14 +34,14 @@ void PushKey(std::vector<DecodedInput>& out, KeyStroke key) {
 // The PC's codes for the navigation keys held with Ctrl (those that have one).
 KeyStroke WithCtrl(KeyStroke key) {
   switch (key.scan) {
-    case 0x49: return keys::kCtrlPgUp;
-    case 0x51: return keys::kCtrlPgDn;
-    case 0x4B: return KeyStroke{0, 0x73};
-    case 0x4D: return KeyStroke{0, 0x74};
-    case 0x4F: return KeyStroke{0, 0x75};
-    case 0x47: return KeyStroke{0, 0x77};
-    case 0x48: return KeyStroke{0, 0x8D};
-    case 0x50: return KeyStroke{0, 0x91};
+    case keys::kScanPgUp: return keys::kCtrlPgUp;
+    case keys::kScanPgDn: return keys::kCtrlPgDn;
+    case keys::kScanLeft: return keys::kCtrlLeft;
+    case keys::kScanRight: return keys::kCtrlRight;
+    case keys::kScanEnd: return keys::kCtrlEnd;
+    case keys::kScanHome: return keys::kCtrlHome;
+    case keys::kScanUp: return keys::kCtrlUp;
+    case keys::kScanDown: return keys::kCtrlDown;
     default: return key;
   }
 }
@@ -136,12 +145,12 @@ void InputDecoder::Timeout(std::vector<DecodedInput>& out) {
 
 size_t InputDecoder::DecodeOne(std::string_view buf, std::vector<DecodedInput>& out) {
   auto b = static_cast<uint8_t>(buf[0]);
-  if (b == 0x1B) {
+  if (b == kByteEsc) {
     if (buf.size() < 2) return 0;
     auto next = static_cast<uint8_t>(buf[1]);
     if (next == '[') return DecodeCsi(buf, out);
     if (next == 'O') return DecodeSs3(buf, out);
-    if (next == 0x1B) {
+    if (next == kByteEsc) {
       PushKey(out, keys::kEsc);
       return 1;
     }
@@ -149,7 +158,7 @@ size_t InputDecoder::DecodeOne(std::string_view buf, std::vector<DecodedInput>& 
       // Alt with a key: the PC gives character 0 and the key's scan code.
       char lower = (next >= 'A' && next <= 'Z') ? static_cast<char>(next - 'A' + 'a') : static_cast<char>(next);
       uint8_t scan = keys::ScanForChar(static_cast<uint8_t>(lower));
-      if (scan != 0) PushKey(out, KeyStroke{0, scan});
+      if (scan != keys::kScanNone) PushKey(out, KeyStroke{keys::kCharNone, scan});
       return 2;
     }
     if (next >= 0x80) {
@@ -161,12 +170,12 @@ size_t InputDecoder::DecodeOne(std::string_view buf, std::vector<DecodedInput>& 
   }
   if (b >= 0x80) return DecodeUtf8(buf, out);
   switch (b) {
-    case 0x7F:
-    case 0x08: PushKey(out, keys::kBackspace); return 1;
-    case 0x0D:
-    case 0x0A: PushKey(out, keys::kEnter); return 1;
-    case 0x09: PushKey(out, keys::kTab); return 1;
-    case 0x00: return 1;
+    case kByteDelete:
+    case kByteBackspace: PushKey(out, keys::kBackspace); return 1;
+    case kByteReturn:
+    case kByteLineFeed: PushKey(out, keys::kEnter); return 1;
+    case kByteTab: PushKey(out, keys::kTab); return 1;
+    case kByteNul: return 1;
     default: PushKey(out, keys::Typed(b)); return 1;
   }
 }
@@ -305,12 +314,12 @@ size_t InputDecoder::DecodeSs3(std::string_view buf, std::vector<DecodedInput>& 
     switch (final) {
       case 'n': k = keys::Keypad('.'); break;
       case 'M': k = keys::kEnter; break;
-      case 'j': k = KeyStroke{'*', 0x37}; break;
-      case 'k': k = KeyStroke{'+', 0x4E}; break;
-      case 'm': k = KeyStroke{'-', 0x4A}; break;
-      case 'o': k = KeyStroke{'/', 0x35}; break;
-      case 'l': k = KeyStroke{',', 0x33}; break;
-      case 'X': k = KeyStroke{'=', 0x0D}; break;
+      case 'j': k = keys::kPadStar; break;
+      case 'k': k = keys::kPadPlus; break;
+      case 'm': k = keys::kPadMinus; break;
+      case 'o': k = keys::kPadSlash; break;
+      case 'l': k = keys::kPadComma; break;
+      case 'X': k = keys::kPadEquals; break;
       default: k = LetterKey(final); break;
     }
   }

@@ -118,6 +118,10 @@ constexpr KeyStroke kCtrlPgUp{kCharNone, kScanCtrlPgUp};
 constexpr KeyStroke kPadStar{'*', kScanPadStar};
 constexpr KeyStroke kPadPlus{'+', kScanPadPlus};
 constexpr KeyStroke kPadMinus{'-', kScanPadMinus};
+// Keys of larger keypads that the PC keypad lacks: they come as the main keys.
+constexpr KeyStroke kPadSlash{'/', kScanSlash};
+constexpr KeyStroke kPadComma{',', kScanComma};
+constexpr KeyStroke kPadEquals{'=', kScanEquals};
 
 // The key word of a keystroke as the keyboard service hands it on (scan code
 // high, character low), and its two halves.
