@@ -220,5 +220,35 @@ TEST(AllCustomersE2E, AnEndSignalDuringALongReportStopsItCleanWithinASecond) {
   printf("[  FIGURE  ] SIGTERM during the report to the end of the program: %lld ms\n", static_cast<long long>(ms));
 }
 
+// A file-size limit reached while the report writes (SIGXFSZ): the write
+// fails as any failed write does, with the disk error; the program lives on,
+// the work files empty and the report file empty.
+TEST(AllCustomersE2E, AFileSizeLimitIsADiskErrorNotAnEnd) {
+  VtermSession s;
+  Write(s.Dir() + "/salesmen.dic", Field("Иванов", 15) + Field("Петров", 15));
+  Write(s.Dir() + "/SELL1.BAS", Record("01.05.98", "Иванов", "10.00") + Record("15.06.98", "Петров", "25.50"));
+  Write(s.Dir() + "/SELL2.BAS", Record("20.06.98", "Петров", "5.50"));
+  s.SetFileSizeLimit(1000);  // the report file needs 2,400 bytes
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; }));
+  for (int i = 0; i < 3; ++i) s.Send(vt::kDown);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 15) == 0x4F; }));
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям"));
+  s.Send(std::string(vt::kEnter) + vt::kEnter + vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return ScreenHas(s, "Ошибка чтения/записи на диск !"); })) << s.Row(10);
+  EXPECT_EQ(waitpid(s.Pid(), nullptr, WNOHANG), 0) << "the program ended";
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "MAS.DAT"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(s.Dir()) / "ALL_SELL.TXT"), 0u);
+  s.Send(vt::kEnter);  // closes the message: the dialog again
+  ASSERT_TRUE(s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям"));
+  s.Send(std::string(vt::kEsc) + vt::kEsc);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 15) == 0x4F; }));
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace
 }  // namespace debitor::e2e

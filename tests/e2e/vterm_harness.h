@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,8 @@ class VtermSession {
   const std::string& Dir() const { return dir_; }
   // Extra environment for the program (e.g. {"LANG", "C"}); before Start.
   void SetEnv(std::string name, std::string value) { env_.emplace_back(std::move(name), std::move(value)); }
+  // A cap on the size of any file the program writes (RLIMIT_FSIZE); before Start.
+  void SetFileSizeLimit(uint64_t bytes) { fileSizeLimit_ = bytes; }
 
   bool Start() {
     winsize ws{};
@@ -120,6 +123,10 @@ class VtermSession {
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("LC_ALL");
       for (auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
+      if (fileSizeLimit_ != 0) {
+        rlimit cap{fileSizeLimit_, fileSizeLimit_};
+        setrlimit(RLIMIT_FSIZE, &cap);
+      }
       execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -332,6 +339,7 @@ class VtermSession {
   std::string program_;
   std::string dir_;
   std::vector<std::pair<std::string, std::string>> env_;
+  rlim_t fileSizeLimit_ = 0;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   VTermScreenCallbacks callbacks_{};
