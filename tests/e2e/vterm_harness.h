@@ -70,6 +70,8 @@ inline std::string KeypadDigit(int d) { return std::string("\x1bO") + static_cas
 
 // How long any wait may take before it counts as failed.
 constexpr int kWaitCeilingMs = 30000;
+// How long the program's output must pause before a wait judges the screen.
+constexpr int kFrameQuietMs = 15;
 
 class VtermSession {
  public:
@@ -178,13 +180,18 @@ class VtermSession {
   }
 
   // Pumps until pred holds or timeoutMs pass.
+  // The condition is judged only once the program's output has paused for
+  // kFrameQuietMs: a frame reaches the terminal in pieces (the pty passes it
+  // on in chunks), and a screen judged half-drawn would fail the checks that
+  // follow the wait.
   bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kWaitCeilingMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       ReadAvailable();
-      if (pred()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      Pump(10);
+      bool settled = std::chrono::steady_clock::now() - lastOutput_ >= std::chrono::milliseconds(kFrameQuietMs);
+      if (settled && pred()) return true;
+      if (std::chrono::steady_clock::now() >= end) return pred();
+      Pump(settled ? 10 : kFrameQuietMs);
     }
   }
   bool WaitForText(int row, int col, std::string_view utf8, int timeoutMs = kWaitCeilingMs) {
@@ -315,6 +322,7 @@ class VtermSession {
     for (;;) {
       ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) return;
+      lastOutput_ = std::chrono::steady_clock::now();
       output_.append(buf, static_cast<size_t>(n));
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
     }
@@ -347,6 +355,7 @@ class VtermSession {
   pid_t pid_ = -1;
   bool exited_ = false;
   std::string output_;
+  std::chrono::steady_clock::time_point lastOutput_{};
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen_ = false;
