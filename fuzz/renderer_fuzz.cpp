@@ -107,12 +107,16 @@ void CheckScreen(const Emulator& term, const debitor::Renderer& renderer, const 
     for (int col = 0; col < kScreenCols; ++col) {
       uint16_t cell = cells[static_cast<size_t>(row * kScreenCols + col)];
       VTermScreenCell shown = term.Cell(col + offCol, row + offRow);
-      char32_t glyph = debitor::Cp866Glyph(static_cast<uint8_t>(cell & 0xFF));
+      auto byte = static_cast<uint8_t>(cell & 0xFF);
+      auto attr = static_cast<uint8_t>(cell >> 8);
+      // The full block goes out as a blank in the block's colour.
+      const bool block = byte == 0xDB;
+      char32_t glyph = block ? U' ' : debitor::Cp866Glyph(byte);
       if (Shown(shown) != glyph)
-        Fail("a cell shows the wrong glyph", "byte " + std::to_string(cell & 0xFF) + " shows U+" +
+        Fail("a cell shows the wrong glyph", "byte " + std::to_string(byte) + " shows U+" +
                                                  std::to_string(shown.chars[0]) + At(col, row));
-      uint8_t attr = static_cast<uint8_t>(cell >> 8);
-      if (PcColour(shown.fg, true) != (attr & 0x0F) || PcColour(shown.bg, false) != (attr >> 4))
+      const int wantBg = block ? (attr & 0x0F) : (attr >> 4);
+      if (PcColour(shown.fg, true) != (attr & 0x0F) || PcColour(shown.bg, false) != wantBg)
         Fail("a cell shows the wrong colours", "attribute " + std::to_string(attr) + At(col, row));
     }
   }
