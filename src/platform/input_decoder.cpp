@@ -161,12 +161,13 @@ size_t InputDecoder::DecodeOne(std::string_view buf, std::vector<DecodedInput>& 
       if (scan != keys::kScanNone) PushKey(out, KeyStroke{keys::kCharNone, scan});
       return 2;
     }
-    if (next >= 0x80) {
-      // Esc followed at once by a typed character: both keys.
+    if (next >= 0x80 || next < 0x20) {
+      // Esc followed at once by a typed character or by Enter, Tab and the
+      // other control keys (a paste, a fast macro): both keys.
       PushKey(out, keys::kEsc);
       return 1;
     }
-    return 2;  // Alt with a control key: nothing the PC would give.
+    return 2;  // Alt with Backspace: nothing the PC would give.
   }
   if (b >= 0x80) return DecodeUtf8(buf, out);
   switch (b) {

@@ -107,6 +107,8 @@ TEST(InputDecoder, DecodesEveryKeyTheSystemUses) {
       {"Alt+x", "\x1bx", Keys({KeyStroke{0, 0x2D}})},
       {"Esc Esc", "\x1b\x1b", Keys({kEsc, kEsc})},
       {"Esc then a sequence", "\x1b\x1b[B", Keys({kEsc, kDown})},
+      {"Esc then Enter in one read", "\x1b\r", Keys({kEsc, kEnter})},
+      {"Esc then Tab in one read", "\x1b\t", Keys({kEsc, kTab})},
       {"keypad 8 application", "\x1bOx", Keys({Keypad('8')})},
       {"keypad 0 application", "\x1bOp", Keys({Keypad('0')})},
       {"keypad 9 application", "\x1bOy", Keys({Keypad('9')})},
