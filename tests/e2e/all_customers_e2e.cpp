@@ -9,42 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e_files.h"
 #include "vterm_harness.h"
 
 namespace debitor::e2e {
 namespace {
 
-// UTF-8 Cyrillic and ASCII to CP866, enough for the names used here.
-std::string Cp866(std::string_view utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    uint32_t code = (c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-    i += 2;
-    if (code >= 0x410 && code <= 0x43F) out += static_cast<char>(0x80 + (code - 0x410));
-    else if (code >= 0x440 && code <= 0x44F) out += static_cast<char>(0xE0 + (code - 0x440));
-    else out += '?';
-  }
-  return out;
-}
-
-std::string Field(std::string_view utf8, size_t width) {
-  std::string s = Cp866(utf8);
-  s.resize(width, ' ');
-  return s;
-}
-
 std::string Record(const char* date, const char* customer, const char* amount) {
-  return Field(date, 8) + Field("1", 15) + Field(customer, 15) + Field("Item", 15) + Field(amount, 17);
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  return e2e::Record(date, "1", customer, "Item", amount);
 }
 
 bool ScreenHas(const VtermSession& s, std::string_view text) {
@@ -99,13 +71,6 @@ TEST(AllCustomersE2E, MenuItemFourMakesTheReportAndShowsIt) {
 
 constexpr int kCeiling = 30000;  // ms; every wait ends as soon as its condition holds
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Runs the program with that environment on the data files, makes the
 // all-customers report for every date through menu item 4 and gives
 // ALL_SELL.TXT.
@@ -126,7 +91,7 @@ std::string ReportUnder(const std::vector<std::pair<std::string, std::string>>& 
   s.Send(vt::kEnter);
   s.Send(vt::kEnter);
   if (!s.WaitForText(0, 0, "ALL_SELL.TXT", kCeiling)) return "(no viewer)";
-  std::string report = ReadAll(s.Dir() + "/ALL_SELL.TXT");
+  std::string report = Read(s.Dir() + "/ALL_SELL.TXT");
   s.Send(vt::kEsc);
   if (!s.WaitForText(8, 19, "Выберите параметры отчета по Покупателям", kCeiling)) return "(no dialog after)";
   s.Send(vt::kEsc);  // leaves the field

@@ -9,17 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e_files.h"
 #include "vterm_harness.h"
 
 namespace debitor::e2e {
 namespace {
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(DictionaryWindowE2E, CustomersAddedInTheWindowAndOneChosenIntoTheReportForm) {
   VtermSession s;
@@ -81,7 +75,7 @@ TEST(DictionaryWindowE2E, CustomersAddedInTheWindowAndOneChosenIntoTheReportForm
 
   // The file holds both, in collation order (Cyrillic case folded).
   const std::string want = "\xA0\xA1\xE0\xA0\xAC\xAE\xA2        \x88\xA2\xA0\xAD\xAE\xA2         ";
-  EXPECT_EQ(FileBytes(s.Dir() + "/salesmen.dic"), want);
+  EXPECT_EQ(Read(s.Dir() + "/salesmen.dic"), want);
 
   s.Send(vt::kEsc);
   s.Send(vt::kEsc);

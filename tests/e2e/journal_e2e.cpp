@@ -9,47 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e_files.h"
 #include "vterm_harness.h"
 
 namespace debitor::e2e {
 namespace {
-
-// UTF-8 Cyrillic and ASCII to CP866, enough for the texts used here.
-std::string Cp866(std::string_view utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    uint32_t code = (c & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-    i += 2;
-    if (code >= 0x410 && code <= 0x43F) out += static_cast<char>(0x80 + (code - 0x410));
-    else if (code >= 0x440 && code <= 0x44F) out += static_cast<char>(0xE0 + (code - 0x440));
-    else out += '?';
-  }
-  return out;
-}
-
-std::string Field(std::string_view utf8, size_t width) {
-  std::string s = Cp866(utf8);
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string Record(std::string_view date, std::string_view doc, std::string_view customer, std::string_view item,
-                   std::string_view amount) {
-  return Field(date, 8) + Field(doc, 15) + Field(customer, 15) + Field(item, 15) + Field(amount, 17);
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The dictionary window's first-entry question answered Yes and the word
 // typed into its entry dialog and saved.
