@@ -32,34 +32,12 @@
 #include "reports/all_customers.h"
 #include "reports/report_frame.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace debitor;
-
-// Writes a file through a fixed buffer.
-class Out {
- public:
-  explicit Out(const char* name) : f_(std::fopen(name, "wb")) {
-    if (!f_) std::exit(2);
-    std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
-  }
-  ~Out() { std::fclose(f_); }
-  void Put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), f_); }
-
- private:
-  FILE* f_;
-};
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string CustomerName(int i) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", i);
-  return Pad(Cp("Покупатель ") + digits, 15);
-}
+using namespace debitor::bench;
 
 // The names beyond the reference customers.
 std::string OtherName(int i) {
@@ -78,14 +56,6 @@ struct Size {
 struct Expected {
   int64_t openingDebit = 0, openingCredit = 0, debit = 0, credit = 0, closingDebit = 0, closingCredit = 0;
 };
-
-long HighWaterKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 // Generates the files in the current directory, gives the expected totals.
 Expected Generate(const Size& size) {
@@ -106,13 +76,7 @@ Expected Generate(const Size& size) {
     Out out(journal == 0 ? "SELL1.BAS" : "SELL2.BAS");
     long count = journal == 0 ? records / 2 : records - records / 2;
     for (long i = 0; i < count; ++i) {
-      // Day number through ten years of 12 x 28 days.
-      long day = i * (10 * 12 * 28) / count;
-      int year = 95 + static_cast<int>(day / (12 * 28));
-      int month = 1 + static_cast<int>(day / 28 % 12);
-      int dom = 1 + static_cast<int>(day % 28);
-      char date[16];
-      std::snprintf(date, sizeof date, "%02d.%02d.%02d", dom, month, year % 100);
+      const auto [date, year] = TenYearDayOf(i, count);
       size_t k;
       std::string name;
       if (random() % 1000 == 0) {
@@ -125,7 +89,7 @@ Expected Generate(const Size& size) {
       int64_t cents = 100 + random() % 999900;
       char amount[24];
       std::snprintf(amount, sizeof amount, "%" PRId64 ".%02d", cents / 100, static_cast<int>(cents % 100));
-      out.Put(std::string(date, 8) + doc + name + item + Pad(amount, 17));
+      out.Put(date + doc + name + item + Pad(amount, 17));
       if (year > 101) continue;  // after the period: counts nowhere
       if (year < 98)
         opening[k] += journal == 0 ? cents : -cents;
@@ -187,19 +151,10 @@ int RunReport(const Size& size, const Expected& e, double& seconds) {
 // peak memory (ru_maxrss) is the report's.
 // Gives the report's time through `seconds` (-1 when it failed).
 int RunSize(const Size& size, double& seconds) {
-  char pattern[] = "/tmp/debitor-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  std::filesystem::current_path(pattern);
-  int pipes[2];
-  if (pipe(pipes) != 0) return 2;
-  if (fork() == 0) {
-    Expected e = Generate(size);
-    if (write(pipes[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) _exit(2);
-    _exit(0);
-  }
+  ScratchDir dir;
+  if (!dir.Made()) return 2;
   Expected e;
-  if (read(pipes[0], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) return 2;
-  wait(nullptr);
+  if (!GenerateInChild(e, [&] { return Generate(size); })) return 2;
   std::fflush(stdout);
   int times[2];
   if (pipe(times) != 0) return 2;
@@ -217,11 +172,7 @@ int RunSize(const Size& size, double& seconds) {
   if (read(times[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
   close(times[0]);
   close(times[1]);
-  close(pipes[0]);
-  close(pipes[1]);
   std::printf("%41s process ru_maxrss %6ld KiB\n", "", usage.ru_maxrss);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(pattern);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 

@@ -30,49 +30,18 @@
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace debitor;
-
-class Out {
- public:
-  explicit Out(const char* name) : f_(std::fopen(name, "wb")) {
-    if (!f_) std::exit(2);
-    std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
-  }
-  ~Out() { std::fclose(f_); }
-  Out(const Out&) = delete;
-  Out& operator=(const Out&) = delete;
-  void Put(const std::string& s) { std::fwrite(s.data(), 1, s.size(), f_); }
-
- private:
-  FILE* f_;
-};
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string CustomerName(int i) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", i);
-  return Pad(Cp("Покупатель ") + digits, 15);
-}
+using namespace debitor::bench;
 
 // What the generator knows of the reported customer.
 struct Expected {
   int64_t opening = 0, debit = 0, credit = 0;
   int64_t sales = 0, payments = 0;  // records in the period
 };
-
-long HighWaterKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 // The files in the current directory; the reported customer is number
 // `target`, who gets `share` percent of the records (0: the even share).
@@ -88,18 +57,13 @@ Expected Generate(long records, int customers, int target, int share) {
     Out out(journal == 0 ? "SELL1.BAS" : "SELL2.BAS");
     long count = journal == 0 ? records / 2 : records - records / 2;
     for (long i = 0; i < count; ++i) {
-      long day = i * (10 * 12 * 28) / count;
-      int year = 95 + static_cast<int>(day / (12 * 28));
-      int month = 1 + static_cast<int>(day / 28 % 12);
-      int dom = 1 + static_cast<int>(day % 28);
-      char date[16];
-      std::snprintf(date, sizeof date, "%02d.%02d.%02d", dom, month, year % 100);
+      const auto [date, year] = TenYearDayOf(i, count);
       int k = share > 0 && static_cast<int>(random() % 100) < share ? target
                                                                      : 1 + static_cast<int>(random() % static_cast<unsigned>(customers));
       int64_t cents = 100 + random() % 999900;
       char amount[24];
       std::snprintf(amount, sizeof amount, "%" PRId64 ".%02d", cents / 100, static_cast<int>(cents % 100));
-      out.Put(std::string(date, 8) + doc + CustomerName(k) + item + Pad(amount, 17));
+      out.Put(date + doc + CustomerName(k) + item + Pad(amount, 17));
       if (k != target || year > 101) continue;  // another customer, or after the period
       if (year < 98) {
         e.opening += journal == 0 ? cents : -cents;
@@ -162,37 +126,23 @@ int RunReport(int target, CustomerReportKind kind, const Expected& e) {
 }
 
 int RunCase(long records, int customers, int share) {
-  char pattern[] = "/tmp/debitor-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  std::filesystem::current_path(pattern);
+  ScratchDir dir;
+  if (!dir.Made()) return 2;
   const int target = customers / 2;
-  int pipes[2];
-  if (pipe(pipes) != 0) return 2;
-  if (fork() == 0) {
-    Expected e = Generate(records, customers, target, share);
-    if (write(pipes[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) _exit(2);
-    _exit(0);
-  }
   Expected e;
-  if (read(pipes[0], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) return 2;
-  wait(nullptr);
+  if (!GenerateInChild(e, [&] { return Generate(records, customers, target, share); })) return 2;
   std::printf("%9ld records, %5d customers, the reported one has %" PRId64 " sales and %" PRId64
               " payments in the period:\n",
               records, customers, e.sales, e.payments);
   std::fflush(stdout);
   int result = 0;
   for (CustomerReportKind kind : {CustomerReportKind::Short, CustomerReportKind::Full}) {
-    pid_t child = fork();
-    if (child == 0) _exit(RunReport(target, kind, e));
-    int status = 0;
     rusage usage{};
-    wait4(child, &status, 0, &usage);
+    int status = RunInChildProcess([&] { return RunReport(target, kind, e); }, usage);
     std::printf("%50s process ru_maxrss %6ld KiB\n", "", usage.ru_maxrss);
     std::fflush(stdout);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result = 1;
+    if (!ExitedClean(status)) result = 1;
   }
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(pattern);
   return result;
 }
 

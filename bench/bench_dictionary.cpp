@@ -31,21 +31,15 @@
 #include "common/cp866.h"
 #include "dictionaries/dictionary_file.h"
 #include "files/file_services.h"
+#include "bench_support.h"
 
 namespace {
 
 using namespace debitor;
+using namespace debitor::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 9;
-
-long HighWaterKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
 
 DictionaryEntry Entry(const std::string& cp866) {
   DictionaryEntry e = BlankEntry();
@@ -68,18 +62,6 @@ void Generate(long entries) {
   std::fwrite(last.data(), 1, last.size(), f);
   std::fclose(f);
 }
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-struct Figure {
-  std::vector<double> runs;
-  void Add(double ms) { runs.push_back(ms); }
-  double Median() {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-  }
-  double Worst() { return *std::max_element(runs.begin(), runs.end()); }
-};
 
 // The unprotected change: every entry from `at` on moves up one place, moved
 // backwards a block at a time, then the entry is written and the file synced.
@@ -143,18 +125,10 @@ int RunSize(long entries) {
 }
 
 int RunInChild(long entries) {
-  char pattern[] = "/tmp/debitor-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  std::filesystem::current_path(pattern);
-  std::fflush(stdout);
-  pid_t child = fork();
-  if (child == 0) _exit(RunSize(entries));
-  int status = 0;
+  ScratchDir dir;
+  if (!dir.Made()) return 2;
   rusage usage{};
-  wait4(child, &status, 0, &usage);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(pattern);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return ExitedClean(RunInChildProcess([&] { return RunSize(entries); }, usage)) ? 0 : 1;
 }
 
 }  // namespace

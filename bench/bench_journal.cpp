@@ -32,28 +32,16 @@
 #include "common/cp866.h"
 #include "files/file_services.h"
 #include "journals/journal_storage.h"
+#include "bench_support.h"
 
 namespace {
 
 using namespace debitor;
+using namespace debitor::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 7;
 constexpr int kRows = 13;
-
-long HighWaterKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-std::string Field(const std::string& cp866, size_t width) {
-  std::string s = cp866;
-  s.resize(width, ' ');
-  return s;
-}
 
 std::string Date(const std::tm& t) {
   char d[16];
@@ -62,16 +50,14 @@ std::string Date(const std::tm& t) {
 }
 
 std::string Customer(int i) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", i % 10000);
-  return Field(Cp("Покупатель ") + digits, 15);
+  return CustomerName(i % 10000);
 }
 
 std::string Record(const std::string& date, long doc, int customer, long cents) {
   char number[24], amount[32];
   std::snprintf(number, sizeof number, "N-%ld", doc);
   std::snprintf(amount, sizeof amount, "%ld.%02ld", cents / 100, cents % 100);
-  return Field(date, 8) + Field(number, 15) + Customer(customer) + Field(Cp("Товар"), 15) + Field(amount, 17);
+  return Pad(date, 8) + Pad(number, 15) + Customer(customer) + Pad(Cp("Товар"), 15) + Pad(amount, 17);
 }
 
 std::tm Today() {
@@ -102,18 +88,6 @@ void Generate(long records) {
   std::fclose(f);
 }
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-struct Figure {
-  std::vector<double> runs;
-  void Add(double ms) { runs.push_back(ms); }
-  double Median() {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-  }
-  double Worst() { return *std::max_element(runs.begin(), runs.end()); }
-};
-
 bool DrawRows(JournalStorage& j, int32_t top) {
   bool ok = true;
   for (int32_t row = 0; row < kRows && top + row < j.ShownCount; ++row) ok &= ReadShownRecord(j, top + row);
@@ -129,8 +103,8 @@ int RunSize(long records) {
   to.tm_year -= 1;
   MaskValues values;
   values.fill(' ');
-  std::string v = Field(Date(from), 8) + Field(Date(to), 8) + Field("", 15) + Field("", 15) + Field("100.00", 17) +
-                  Field("5000.00", 17);
+  std::string v = Pad(Date(from), 8) + Pad(Date(to), 8) + Pad("", 15) + Pad("", 15) + Pad("100.00", 17) +
+                  Pad("5000.00", 17);
   std::memcpy(values.data(), v.data(), v.size());
 
   const std::string added = Record(Date(t), records, 7, 12345);
@@ -184,18 +158,10 @@ int RunSize(long records) {
 }
 
 int RunInChild(long records) {
-  char pattern[] = "/tmp/debitor-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  std::filesystem::current_path(pattern);
-  std::fflush(stdout);
-  pid_t child = fork();
-  if (child == 0) _exit(RunSize(records));
-  int status = 0;
+  ScratchDir dir;
+  if (!dir.Made()) return 2;
   rusage usage{};
-  wait4(child, &status, 0, &usage);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(pattern);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return ExitedClean(RunInChildProcess([&] { return RunSize(records); }, usage)) ? 0 : 1;
 }
 
 }  // namespace

@@ -23,27 +23,15 @@
 #include "files/file_services.h"
 #include "journals/journal_listing.h"
 #include "journals/journal_storage.h"
+#include "bench_support.h"
 
 namespace {
 
 using namespace debitor;
+using namespace debitor::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 7;
-
-long HighWaterKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
-std::string Field(const std::string& cp866, size_t width) {
-  std::string s = cp866;
-  s.resize(width, ' ');
-  return s;
-}
 
 // Dates rise through ten years from 01.01.16; every tenth record has the
 // amount 10.00, the others 20.00 and up.
@@ -51,20 +39,18 @@ void Generate(long records) {
   std::FILE* f = std::fopen("SELL1.BAS", "wb");
   if (!f) std::exit(2);
   std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
-  const std::string customer = Field(Cp("Покупатель"), 15), item = Field(Cp("Товар"), 15);
+  const std::string customer = Pad(Cp("Покупатель"), 15), item = Pad(Cp("Товар"), 15);
   for (long i = 0; i < records; ++i) {
     const long day = 3600 * i / records;
     char date[16], number[24], amount[32];
     std::snprintf(date, sizeof date, "%02ld.%02ld.%02ld", day % 28 + 1, day / 28 % 12 + 1, (16 + day / 336) % 100);
     std::snprintf(number, sizeof number, "N-%ld", i);
     std::snprintf(amount, sizeof amount, "%ld.00", i % 10 == 0 ? 10 : 20 + i % 977);
-    std::string r = Field(date, 8) + Field(number, 15) + customer + item + Field(amount, 17);
+    std::string r = Pad(date, 8) + Pad(number, 15) + customer + item + Pad(amount, 17);
     std::fwrite(r.data(), 1, r.size(), f);
   }
   std::fclose(f);
 }
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 int RunSize(long records, bool masked) {
   Generate(records);
@@ -73,42 +59,34 @@ int RunSize(long records, bool masked) {
   if (masked) {
     MaskValues values;
     values.fill(' ');
-    std::string v = std::string(8 + 8 + 15 + 15, ' ') + Field("10.00", 17) + Field("10.00", 17);
+    std::string v = std::string(8 + 8 + 15 + 15, ' ') + Pad("10.00", 17) + Pad("10.00", 17);
     std::memcpy(values.data(), v.data(), v.size());
     ok &= BuildMask(SalesJournal(), values.data(), j.Mask);
   }
   ok &= RefreshJournal(j) == kJournalOk;
   const int32_t shown = j.ShownCount;
   ok &= shown == (masked ? (records + 9) / 10 : records);
-  std::vector<double> runs;
+  Figure listing;
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = Clock::now();
     ok &= WriteJournalListing(j);
     auto t1 = Clock::now();
-    runs.push_back(Ms(t0, t1));
+    listing.Add(Ms(t0, t1));
     ok &= std::filesystem::file_size("REPORT.TXT") == static_cast<uintmax_t>(8 + shown) * 77;
   }
   CloseJournal(j);
-  std::sort(runs.begin(), runs.end());
   std::printf("%8ld records, %7d shown%s: listing %7.2f ms (%7.2f); peak RSS %5ld KiB%s\n", records, shown,
-              masked ? " by a mask" : "          ", runs[runs.size() / 2], runs.back(), HighWaterKiB(),
+              masked ? " by a mask" : "          ", listing.Median(), listing.Worst(), HighWaterKiB(),
               ok ? "" : "  FAILED");
   std::fflush(stdout);
   return ok ? 0 : 1;
 }
 
 int RunInChild(long records, bool masked) {
-  char pattern[] = "/tmp/debitor-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  std::filesystem::current_path(pattern);
-  std::fflush(stdout);
-  pid_t child = fork();
-  if (child == 0) _exit(RunSize(records, masked));
-  int status = 0;
-  waitpid(child, &status, 0);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(pattern);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  ScratchDir dir;
+  if (!dir.Made()) return 2;
+  rusage usage{};
+  return ExitedClean(RunInChildProcess([&] { return RunSize(records, masked); }, usage)) ? 0 : 1;
 }
 
 }  // namespace
