@@ -31,6 +31,7 @@
 #include "platform/keys.h"
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
+#include "report_run.h"
 #include "support/headless.h"
 
 namespace {
@@ -144,17 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   debitor::ReportWindowBytes = input.Flag() ? 80 * (1 + input.Below(40)) : debitor::kDefaultReportWindowBytes;
 
   debitor::HeadlessMachine machine;
-  debitor::ResetScreen();
-  debitor::ResetInput();
-  debitor::ResetFileFaults();
-  debitor::InitMouse();
+  // Every message is read off the screen, then closed.
   std::string messages;
-  for (int i = 0; i < 3; ++i) {
-    machine.terminal.Action([&] {
-      for (int row = 0; row < debitor::kScreenRows; ++row) messages += debitor::Cp866ToUtf8(debitor::RowText(row));
-    });
-    machine.terminal.Key(debitor::keys::kEnter);
-  }
+  debitor::fuzz::PrepareReportRun(machine, messages, 3);
   const debitor::Cells screenBefore = debitor::ScreenCells();
   const uint8_t depthBefore = debitor::ScreenSaveDepth;
   const int descriptors = debitor::fuzz::OpenDescriptors();
@@ -180,10 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(debitor::ScreenCells() == screenBefore, "the report did not put back the screen");
   Check(debitor::ScreenSaveDepth == depthBefore, "the report did not pop its saved screen");
   Check(debitor::ProgressEnabled == 0, "the progress window is still on");
-  if (salesAt == Presence::File) Check(debitor::fuzz::ReadFile("SELL1.BAS") == sales, "SELL1.BAS changed");
-  if (paymentsAt == Presence::File) Check(debitor::fuzz::ReadFile("SELL2.BAS") == payments, "SELL2.BAS changed");
-  if (dictionaryAt == Presence::File)
-    Check(debitor::fuzz::ReadFile("salesmen.dic") == dictionary, "salesmen.dic changed");
+  debitor::fuzz::CheckBooksUnchanged(salesAt, sales, paymentsAt, payments, dictionaryAt, dictionary);
   if (!periodOk) return 0;
 
   const bool unreadable = salesAt == Presence::Directory || paymentsAt == Presence::Directory ||

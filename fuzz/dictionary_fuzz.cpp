@@ -33,14 +33,11 @@ using debitor::DictionaryFile;
 using debitor::DictionaryResult;
 using debitor::fuzz::Check;
 using debitor::fuzz::Fail;
+using debitor::fuzz::Fault;
+using debitor::fuzz::NoFaults;
 using Entries = std::vector<std::string>;
 
-Entries FileEntries(const std::string& name) {
-  std::string bytes = debitor::fuzz::ReadFile(name);
-  Entries e;
-  for (size_t at = 0; at + 15 <= bytes.size(); at += 15) e.push_back(bytes.substr(at, 15));
-  return e;
-}
+Entries FileEntries(const std::string& name) { return debitor::fuzz::FilePieces(name, 15); }
 
 std::string Show(const Entries& e) {
   std::string s;
@@ -60,45 +57,6 @@ size_t SortedPlace(const Entries& e, const std::string& w) {
   for (size_t i = 0; i < e.size(); ++i)
     if (debitor::EntryLessOrEqual(w.data(), e[i].data(), 15)) return i;
   return e.size();
-}
-
-// A fault for the next operation, as the sweeps plant them.
-enum class Fault { None, FailRead, FailWrite, TornWrite, FullDisk, Crash, TornCrash, NoSpace };
-
-// The faults cleared, as at a fresh start.  Syncs are counted but do not
-// wait for the disk: what the target checks survives a crash of the process,
-// not of the machine.
-void NoFaults() {
-  debitor::ResetFileFaults();
-  debitor::FileFaults().syncsFree = true;
-}
-
-bool Plant(Fault fault, long n) {
-  debitor::FileFaultPlan& plan = debitor::FileFaults();
-  plan.syncsFree = true;
-  switch (fault) {
-    case Fault::None: return false;
-    case Fault::FailRead: plan.failReadAt = n; break;
-    case Fault::FailWrite: plan.failWriteAt = n; break;
-    case Fault::TornWrite:
-      plan.failWriteAt = n;
-      plan.shortTransfer = true;
-      break;
-    case Fault::FullDisk:
-      plan.failWriteAt = n;
-      plan.sticky = true;
-      break;
-    case Fault::Crash: plan.crashAfterWrite = n; break;
-    case Fault::TornCrash:
-      plan.crashAfterWrite = n;
-      plan.shortTransfer = true;
-      break;
-    case Fault::NoSpace:
-      plan.freeSpaceSet = true;
-      plan.freeSpace = static_cast<uint64_t>(n) * 8;
-      break;
-  }
-  return true;
 }
 
 struct Session {
@@ -152,10 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(s.dict.EntryCount == static_cast<int32_t>(s.entries.size()), "the count is not the whole entries");
 
   for (int step = 0; step < 24 && !input.Empty(); ++step) {
-    Fault fault = Fault::None;
-    uint8_t f = input.Byte();
-    if (f >= 208) fault = static_cast<Fault>(1 + f % 7);
-    long n = 1 + static_cast<long>(input.Below(48));
+    long n = 0;
+    const Fault fault = debitor::fuzz::NextFault(input, 48, n);
     const Entries before = s.entries;
     const uint8_t op = input.Byte() % 8;
     std::string word = debitor::fuzz::NameField(input, names);
@@ -163,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Mostly an entry that is there; now and then one past the end.
     const int32_t index = static_cast<int32_t>(input.Below(static_cast<uint32_t>(count + (input.Flag() ? 1 : 0)) + 1));
     if (!s.open) s.Reopen();
-    const bool planted = Plant(fault, n);
+    const bool planted = debitor::fuzz::Plant(fault, n, 8);
 
     DictionaryResult r = debitor::kDictionaryOk;
     Entries after = before;

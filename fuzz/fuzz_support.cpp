@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/file_services.h"
+#include "support/file_fault_kinds.h"
+
 namespace debitor::fuzz {
 
 uint8_t Input::Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
@@ -95,13 +98,47 @@ bool Exists(const std::string& name) {
   return std::filesystem::exists(name, ec);
 }
 
-int OpenDescriptors() {
-  int count = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec))
-    ++count;
-  return count;
+int OpenDescriptors() { return test::OpenDescriptorCount(); }
+
+std::vector<std::string> FilePieces(const std::string& name, size_t size) {
+  std::string bytes = ReadFile(name);
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at + size <= bytes.size(); at += size) pieces.push_back(bytes.substr(at, size));
+  return pieces;
+}
+
+Fault NextFault(Input& input, uint32_t nBound, long& n) {
+  Fault fault = Fault::None;
+  uint8_t f = input.Byte();
+  if (f >= 208) fault = static_cast<Fault>(1 + f % 7);
+  n = 1 + static_cast<long>(input.Below(nBound));
+  return fault;
+}
+
+void NoFaults() {
+  ResetFileFaults();
+  FileFaults().syncsFree = true;
+}
+
+bool Plant(Fault fault, long n, uint64_t freeSpaceUnit) {
+  using test::SweepFault;
+  switch (fault) {
+    case Fault::None: return false;
+    case Fault::FailRead: test::PlantFault(SweepFault::FailRead, n); break;
+    case Fault::FailWrite: test::PlantFault(SweepFault::FailWrite, n); break;
+    case Fault::TornWrite: test::PlantFault(SweepFault::TornWrite, n); break;
+    case Fault::FullDisk: test::PlantFault(SweepFault::FullDisk, n); break;
+    case Fault::Crash: test::PlantFault(SweepFault::Crash, n); break;
+    case Fault::TornCrash: test::PlantFault(SweepFault::TornCrash, n); break;
+    case Fault::NoSpace: {
+      FileFaultPlan& plan = FileFaults();
+      plan.syncsFree = true;
+      plan.freeSpaceSet = true;
+      plan.freeSpace = static_cast<uint64_t>(n) * freeSpaceUnit;
+      break;
+    }
+  }
+  return true;
 }
 
 void Fail(const char* what, const std::string& detail) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The entry point of every target, called once per input by libFuzzer or by
 // the corpus replay (replay_main.cpp).
@@ -56,6 +57,22 @@ void WriteFile(const std::string& name, std::string_view bytes);
 bool Exists(const std::string& name);
 // The number of descriptors this process holds open.
 int OpenDescriptors();
+// The file cut into whole pieces of `size` bytes (a trailing fragment left out).
+std::vector<std::string> FilePieces(const std::string& name, size_t size);
+
+// A fault for the next operation of a storage target: the sweeps' kinds, or
+// too little free space for the safety copy.
+enum class Fault { None, FailRead, FailWrite, TornWrite, FullDisk, Crash, TornCrash, NoSpace };
+// The fault of the next step, from the input: none three times in four;
+// `n`, the read or write it strikes (or the free space in units), is 1 .. nBound.
+Fault NextFault(Input& input, uint32_t nBound, long& n);
+// The faults cleared, as at a fresh start.  Syncs are counted but do not
+// wait for the disk: what the targets check survives a crash of the
+// process, not of the machine.
+void NoFaults();
+// Plans the fault at the n-th read or write, or n * freeSpaceUnit bytes of
+// free space; false for Fault::None.
+bool Plant(Fault fault, long n, uint64_t freeSpaceUnit);
 
 // A broken invariant: prints what and aborts.
 [[noreturn]] void Fail(const char* what, const std::string& detail = {});

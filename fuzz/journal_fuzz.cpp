@@ -38,15 +38,12 @@ using debitor::JournalResult;
 using debitor::JournalStorage;
 using debitor::fuzz::Check;
 using debitor::fuzz::Fail;
+using debitor::fuzz::Fault;
+using debitor::fuzz::NoFaults;
 using Records = std::vector<std::string>;
 constexpr size_t kSize = debitor::kJournalRecordSize;
 
-Records FileRecords(const std::string& name) {
-  std::string bytes = debitor::fuzz::ReadFile(name);
-  Records r;
-  for (size_t at = 0; at + kSize <= bytes.size(); at += kSize) r.push_back(bytes.substr(at, kSize));
-  return r;
-}
+Records FileRecords(const std::string& name) { return debitor::fuzz::FilePieces(name, kSize); }
 
 std::string Show(const Records& records) {
   std::string s;
@@ -77,40 +74,6 @@ void SetBuffer(debitor::JournalBuffer& buffer, const std::string& record) {
 
 std::string FromBuffer(const debitor::JournalBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), kSize);
-}
-
-enum class Fault { None, FailRead, FailWrite, TornWrite, FullDisk, Crash, TornCrash, NoSpace };
-
-void NoFaults() {
-  debitor::ResetFileFaults();
-  debitor::FileFaults().syncsFree = true;
-}
-
-bool Plant(Fault fault, long n) {
-  debitor::FileFaultPlan& plan = debitor::FileFaults();
-  switch (fault) {
-    case Fault::None: return false;
-    case Fault::FailRead: plan.failReadAt = n; break;
-    case Fault::FailWrite: plan.failWriteAt = n; break;
-    case Fault::TornWrite:
-      plan.failWriteAt = n;
-      plan.shortTransfer = true;
-      break;
-    case Fault::FullDisk:
-      plan.failWriteAt = n;
-      plan.sticky = true;
-      break;
-    case Fault::Crash: plan.crashAfterWrite = n; break;
-    case Fault::TornCrash:
-      plan.crashAfterWrite = n;
-      plan.shortTransfer = true;
-      break;
-    case Fault::NoSpace:
-      plan.freeSpaceSet = true;
-      plan.freeSpace = static_cast<uint64_t>(n) * 16;
-      break;
-  }
-  return true;
 }
 
 struct Session {
@@ -184,10 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckIndex(s, records, std::string(kSize, ' '));
 
   for (int step = 0; step < 20 && !input.Empty(); ++step) {
-    Fault fault = Fault::None;
-    uint8_t f = input.Byte();
-    if (f >= 208) fault = static_cast<Fault>(1 + f % 7);
-    const long n = 1 + static_cast<long>(input.Below(40));
+    long n = 0;
+    const Fault fault = debitor::fuzz::NextFault(input, 40, n);
     const uint8_t op = input.Byte() % 8;
     // A record to add or locate: mostly a new one, now and then one of the file.
     std::string record = debitor::fuzz::JournalBytes(input, names, 1);
@@ -204,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (read) Check(FromBuffer(s.journal.ReadRecord) == records[shown[static_cast<size_t>(at)]], "a shown record reads wrong");
     }
     const std::string readRecord = FromBuffer(s.journal.ReadRecord);
-    const bool planted = Plant(fault, n);
+    const bool planted = debitor::fuzz::Plant(fault, n, 16);
 
     JournalResult r = debitor::kJournalOk;
     Records after = records;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "files/file_services.h"
 
 namespace debitor::test {
@@ -22,38 +20,7 @@ const char* SweepFaultName(SweepFault fault) {
 
 std::string SweepRun::Name() const { return std::string(SweepFaultName(fault)) + " " + std::to_string(n); }
 
-int OpenDescriptorCount() {
-  int count = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec))
-    ++count;
-  return count;
-}
-
 namespace {
-
-void Plant(SweepFault fault, long n) {
-  FileFaultPlan& plan = FileFaults();
-  plan.syncsFree = true;
-  switch (fault) {
-    case SweepFault::FailRead: plan.failReadAt = n; break;
-    case SweepFault::FailWrite: plan.failWriteAt = n; break;
-    case SweepFault::TornWrite:
-      plan.failWriteAt = n;
-      plan.shortTransfer = true;
-      break;
-    case SweepFault::FullDisk:
-      plan.failWriteAt = n;
-      plan.sticky = true;
-      break;
-    case SweepFault::Crash: plan.crashAfterWrite = n; break;
-    case SweepFault::TornCrash:
-      plan.crashAfterWrite = n;
-      plan.shortTransfer = true;
-      break;
-  }
-}
 
 bool Reached(SweepFault fault, long n) {
   const FileFaultPlan& plan = FileFaults();
@@ -87,7 +54,7 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
       prepare();
       const int descriptors = OpenDescriptorCount();
       ResetFileFaults();
-      Plant(fault, n);
+      PlantFault(fault, n);
       run.succeeded = operation();
       run.reached = Reached(fault, n);
       const long reads = FileFaults().reads, writes = FileFaults().writes;

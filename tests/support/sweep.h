@@ -26,9 +26,9 @@
 #include <functional>
 #include <string>
 
-namespace debitor::test {
+#include "support/file_fault_kinds.h"
 
-enum class SweepFault { FailRead, FailWrite, TornWrite, FullDisk, Crash, TornCrash };
+namespace debitor::test {
 
 const char* SweepFaultName(SweepFault fault);
 
@@ -64,8 +64,5 @@ struct SweepCounts {
 
 SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool()>& operation,
                   const std::function<void(const SweepRun&)>& check, const SweepOptions& options = {});
-
-// The number of descriptors this process holds open.
-int OpenDescriptorCount();
 
 }  // namespace debitor::test
