@@ -40,11 +40,7 @@ using namespace debitor;
 using namespace debitor::bench;
 
 // The names beyond the reference customers.
-std::string OtherName(int i) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06d", i);
-  return Pad(Cp("Клиент ") + digits, 15);
-}
+std::string OtherName(int i) { return NumberedName("Клиент ", 6, i); }
 
 struct Size {
   long records;

@@ -121,12 +121,15 @@ inline std::string Pad(std::string s, size_t n) {
   return s;
 }
 
-// "Покупатель NNNN", a customers' dictionary entry.
-inline std::string CustomerName(int i) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", i);
-  return Pad(Cp("Покупатель ") + digits, 15);
+// A 15-byte name: the UTF-8 prefix in CP866 and i in at least `digits` digits.
+inline std::string NumberedName(const char* prefix, int digits, int i) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%0*d", digits, i);
+  return Pad(Cp(prefix) + number, 15);
 }
+
+// "Покупатель NNNN", a customers' dictionary entry.
+inline std::string CustomerName(int i) { return NumberedName("Покупатель ", 4, i); }
 
 // Record i of count spread through ten years of 12 x 28 days from 01.01.95:
 // the date as the journals hold it, and its year (95 .. 104).
