@@ -382,7 +382,14 @@ void TtyTerminal::HandleResize() {
     cols = ws.ws_col;
     rows = ws.ws_row;
   }
+  bool wasSmall = renderer_.TooSmall();
   renderer_.Resize(cols, rows);
+  // Bytes still unread when the terminal shrinks or grows back were typed
+  // before or during the time the screen could not be seen. Pump drops what it
+  // reads while the terminal is too small, but during a long report nobody
+  // reads: only the progress tick presents. Dropped here at the tty, they
+  // cannot act unseen once the report is over.
+  if (wasSmall || renderer_.TooSmall()) tcflush(in_, TCIFLUSH);
   if (haveFrame_) {
     std::string bytes;
     renderer_.Render(lastFrame_, bytes);

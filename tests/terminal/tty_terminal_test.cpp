@@ -311,6 +311,41 @@ TEST_F(TtyTerminalTest, InputWhileTooSmallIsDropped) {
   EXPECT_EQ(MouseNow().buttons, 0);
 }
 
+// During a long report nothing looks at the input: only the progress tick
+// presents, and so sees the terminal shrink and grow again. What was typed
+// meanwhile is still unread when the report ends, and must not act then.
+TEST_F(TtyTerminalTest, InputTypedWhileTooSmallAndNobodyLookedIsDropped) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  Cells cells;
+  cells.fill(0x1F41);
+  FrameView f;
+  f.cells = &cells;
+  f.cursorRow = 50;
+  term_.Present(f);
+  Drain();
+
+  SetSize(60, 20);
+  raise(SIGWINCH);
+  term_.Present(f);  // the tick's redraw shows the 80 x 25 message
+  EXPECT_NE(Drain().find("80 x 25"), std::string::npos);
+  Type("\x1b\r\x1b[<0;5;6M\x1b[<0;5;6m");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  SetSize(80, 25);
+  raise(SIGWINCH);
+  term_.Present(f);  // the tick's redraw at the full size again
+  Drain();
+
+  // The report ends and its viewer waits for the operator.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(KeyWaiting()) << "keys typed unseen while too small came through";
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // past the Esc timeout
+  EXPECT_FALSE(KeyWaiting()) << "keys typed unseen while too small came through";
+  EXPECT_EQ(MouseNow().buttons, 0);
+  Type("k");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().ch, 'k');
+}
+
 // The progress tick presents from its own thread while the main thread
 // takes in resizes: the resize flag is shared between the signal handler and
 // both threads, and no resize is lost.
