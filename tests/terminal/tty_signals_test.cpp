@@ -52,11 +52,11 @@ constexpr const char* kChildVariable = "DEBITOR_TTY_CHILD";
 class ChildEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    const char* spec = getenv(kChildVariable);
-    if (!spec) return;
+    const char* childCase = getenv(kChildVariable);
+    if (!childCase) return;
     char name[128] = {};
     int tty = -1, report = -1;
-    if (sscanf(spec, "%127s %d %d", name, &tty, &report) != 3) _exit(121);
+    if (sscanf(childCase, "%127s %d %d", name, &tty, &report) != 3) _exit(121);
     auto found = ChildCases().find(name);
     if (found == ChildCases().end()) _exit(122);
     TtyTerminal term;
@@ -110,8 +110,8 @@ ChildRun RunChild(const char* name, int sig = 0) {
     close(pipeFds[0]);
     int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
     if (slave < 0) _exit(123);
-    std::string spec = std::string(name) + " " + std::to_string(slave) + " " + std::to_string(pipeFds[1]);
-    setenv(kChildVariable, spec.c_str(), 1);
+    std::string childCase = std::string(name) + " " + std::to_string(slave) + " " + std::to_string(pipeFds[1]);
+    setenv(kChildVariable, childCase.c_str(), 1);
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, STDOUT_FILENO);  // the child's own test output
     // Any filter that selects a test: the case runs before it.
