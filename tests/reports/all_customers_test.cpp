@@ -24,23 +24,8 @@
 namespace debitor::test {
 namespace {
 
-class AllCustomersReport : public MachineTest {
+class AllCustomersReport : public ReportTest {
  protected:
-  AllCustomersReport() {
-    ProgressEnabled = 0;
-    SetReportPassHook(nullptr);
-    ReportWindowBytes = kDefaultReportWindowBytes;
-  }
-  ~AllCustomersReport() override {
-    SetReportPassHook(nullptr);
-    ReportWindowBytes = kDefaultReportWindowBytes;
-  }
-
-  void SetPeriod(const char* from, const char* to) {
-    std::string f = Field(from, 8), t = Field(to, 8);
-    ASSERT_TRUE(CheckPeriod(f.data(), t.data()));
-  }
-
   // Runs the report expecting it to end with that message (closed by Enter).
   void ExpectFailureWith(const char* message) {
     std::string seen;

@@ -109,23 +109,8 @@ void ExpectReport(const Expected& e) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(U(lines[i]), U(want[i])) << "line " << i;
 }
 
-class CustomerReport : public MachineTest {
+class CustomerReport : public ReportTest {
  protected:
-  CustomerReport() {
-    ProgressEnabled = 0;
-    SetReportPassHook(nullptr);
-    ReportWindowBytes = kDefaultReportWindowBytes;
-  }
-  ~CustomerReport() override {
-    SetReportPassHook(nullptr);
-    ReportWindowBytes = kDefaultReportWindowBytes;
-  }
-
-  void SetPeriod(const char* from, const char* to) {
-    std::string f = Field(from, 8), t = Field(to, 8);
-    ASSERT_TRUE(CheckPeriod(f.data(), t.data()));
-  }
-
   bool Make(std::string_view customer, CustomerReportKind kind) {
     std::string c = Field(customer, 15);
     return MakeCustomerReport(reinterpret_cast<const uint8_t*>(c.data()), kind);

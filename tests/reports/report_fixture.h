@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "console/progress.h"
+#include "reports/report_frame.h"
 #include "support/machine.h"
 
 namespace debitor::test {
@@ -23,5 +27,26 @@ std::string FramedRow();
 void Put(std::string& line, int column, std::string_view utf8);
 // The number of descriptors the process has open.
 int OpenDescriptors();
+
+// A report test: the progress window off, no pass hook and the report file's
+// window at its usual size, before and after each test.
+class ReportTest : public MachineTest {
+ protected:
+  ReportTest() { Reset(); }
+  ~ReportTest() override { Reset(); }
+
+  // The period of the next report, from two DD.MM.YY texts.
+  void SetPeriod(const char* from, const char* to) {
+    std::string f = Field(from, 8), t = Field(to, 8);
+    ASSERT_TRUE(CheckPeriod(f.data(), t.data()));
+  }
+
+ private:
+  static void Reset() {
+    ProgressEnabled = 0;
+    SetReportPassHook(nullptr);
+    ReportWindowBytes = kDefaultReportWindowBytes;
+  }
+};
 
 }  // namespace debitor::test
