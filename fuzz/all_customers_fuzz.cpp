@@ -68,8 +68,8 @@ Expected Oracle(const std::vector<std::string>& dictionary, const std::string& s
   auto pass = [&](const std::string& journal, bool isSales) {
     for (size_t at = 0; at + 70 <= journal.size(); at += 70) {
       const char* r = journal.data() + at;
-      debitor::ParseDate(r);
-      uint16_t y = debitor::DateYear, m = debitor::DateMonth, d = debitor::DateDay;
+      const debitor::BookDate date = debitor::ParseDate(r);
+      uint16_t y = date.Year, m = date.Month, d = date.Day;
       if (After(y, m, d, debitor::PeriodTo)) continue;
       size_t k = number(std::string(r + 23, 15));
       double a = debitor::ParseAmount(r + 53, 17);

@@ -52,8 +52,8 @@ Expected Oracle(const std::string& customer, const std::string& sales, bool sale
     for (size_t at = 0; at + 70 <= journal.size(); at += 70) {
       const std::string record = journal.substr(at, 70);
       if (record.compare(23, 15, customer) != 0) continue;
-      debitor::ParseDate(record.data());
-      uint16_t y = debitor::DateYear, m = debitor::DateMonth, d = debitor::DateDay;
+      const debitor::BookDate date = debitor::ParseDate(record.data());
+      uint16_t y = date.Year, m = date.Month, d = date.Day;
       if (!debitor::CompareDates(y, m, d, debitor::PeriodTo.Year, debitor::PeriodTo.Month, debitor::PeriodTo.Day))
         continue;
       double a = debitor::ParseAmount(record.data() + 53, 17);

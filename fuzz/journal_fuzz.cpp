@@ -53,10 +53,7 @@ std::string Show(const Records& records) {
 
 // Whether record a's date lies after record b's (the widened two-digit years).
 bool Later(const std::string& a, const std::string& b) {
-  debitor::ParseDate(a.data());
-  uint16_t ya = debitor::DateYear, ma = debitor::DateMonth, da = debitor::DateDay;
-  debitor::ParseDate(b.data());
-  return !debitor::CompareDates(ya, ma, da, debitor::DateYear, debitor::DateMonth, debitor::DateDay);
+  return !debitor::CompareDates(debitor::ParseDate(a.data()), debitor::ParseDate(b.data()));
 }
 
 size_t DatePlace(const Records& records, const std::string& r) {

@@ -7,11 +7,6 @@
 
 namespace debitor {
 
-uint16_t DateDay = 0;
-uint16_t DateMonth = 0;
-uint16_t DateYear = 0;
-uint16_t AmountStatus = 0;
-
 namespace {
 
 bool Digit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -45,32 +40,25 @@ bool TooLarge(const uint8_t* t, size_t n) {
 
 }  // namespace
 
-bool ValidDate(const void* text8) {
+std::optional<BookDate> ValidDate(const void* text8) {
   const auto* t = static_cast<const uint8_t*>(text8);
-  uint16_t* targets[3] = {&DateDay, &DateMonth, &DateYear};
-  for (int g = 0; g < 3; ++g) {
-    uint8_t a = t[g * 3];
-    uint8_t b = t[g * 3 + 1];
-    if (!Digit(a)) return false;
-    *targets[g] = static_cast<uint16_t>((a - '0') * 10);
-    if (!Digit(b)) return false;
-    *targets[g] = static_cast<uint16_t>((a - '0') * 10 + (b - '0'));
-  }
-  if (DateDay == 0 || DateMonth == 0 || DateMonth > 12) return false;
-  if (DateYear < 90) DateYear = static_cast<uint16_t>(DateYear + 100);
+  for (int g = 0; g < 3; ++g)
+    if (!Digit(t[g * 3]) || !Digit(t[g * 3 + 1])) return std::nullopt;
+  const BookDate date = ParseDate(text8);
+  if (date.Day == 0 || date.Month == 0 || date.Month > 12) return std::nullopt;
   static const uint16_t kLongest[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return DateDay <= kLongest[DateMonth];
+  if (date.Day > kLongest[date.Month]) return std::nullopt;
+  return date;
 }
 
-void ParseDate(const void* text8) {
+BookDate ParseDate(const void* text8) {
   const auto* t = static_cast<const uint8_t*>(text8);
   auto group = [&](int g) {
     return static_cast<uint16_t>(10 * (t[g * 3] - 0x30) + (t[g * 3 + 1] - 0x30));
   };
-  DateDay = group(0);
-  DateMonth = group(1);
-  DateYear = group(2);
-  if (DateYear < 90) DateYear = static_cast<uint16_t>(DateYear + 100);
+  BookDate date{group(2), group(1), group(0)};
+  if (date.Year < 90) date.Year = static_cast<uint16_t>(date.Year + 100);
+  return date;
 }
 
 bool CompareDates(uint16_t yearA, uint16_t monthA, uint16_t dayA, uint16_t yearB, uint16_t monthB,
@@ -80,21 +68,22 @@ bool CompareDates(uint16_t yearA, uint16_t monthA, uint16_t dayA, uint16_t yearB
   return dayA <= dayB;
 }
 
+bool CompareDates(const BookDate& a, const BookDate& b) {
+  return CompareDates(a.Year, a.Month, a.Day, b.Year, b.Month, b.Day);
+}
+
 // The standard decimal conversion: optional sign, digits with an optional
 // point and fraction (at least one digit), optional exponent.  Gives the
 // number of characters that form a number from the start (0 when none) and
 // whether they are the whole text.
-double ParseAmount(const void* text, uint8_t width) {
+ParsedAmount CheckAmount(const void* text, uint8_t width) {
   const auto* t = static_cast<const uint8_t*>(text);
   size_t n = 0;
   while (n < width && t[n] != ' ' && t[n] != 0) ++n;
   // Validate the shape ourselves so that the failing position is exact and
   // no locale, hex or "inf"/"nan" form slips through.
   size_t i = 0;
-  auto fail = [&](size_t pos) {
-    AmountStatus = static_cast<uint16_t>(pos + 1);
-    return 0.0;
-  };
+  auto fail = [](size_t pos) { return ParsedAmount{0.0, static_cast<uint16_t>(pos + 1)}; };
   if (n == 0) return fail(0);
   if (t[i] == '+' || t[i] == '-') ++i;
   size_t digits = 0;
@@ -132,16 +121,14 @@ double ParseAmount(const void* text, uint8_t width) {
   if (r.ec == std::errc::result_out_of_range) {
     // Too small for a double counts as 0; too big (1e999) is no amount: it
     // would turn every sum it joins into infinity.
-    if (!TooLarge(t, n)) {
-      AmountStatus = 0;
-      return t[0] == '-' ? -0.0 : 0.0;
-    }
+    if (!TooLarge(t, n)) return {t[0] == '-' ? -0.0 : 0.0, 0};
     return fail(0);
   }
   if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return fail(0);
-  AmountStatus = 0;
-  return value;
+  return {value, 0};
 }
+
+double ParseAmount(const void* text, uint8_t width) { return CheckAmount(text, width).Value; }
 
 std::string FormatAmount(double value, int width, int decimals) {
   size_t places = width > 0 ? static_cast<size_t>(width) : 0;

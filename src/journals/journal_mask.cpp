@@ -38,8 +38,10 @@ bool BuildMask(const JournalDescriptor& j, const uint8_t* values, MaskFilter& fi
         break;
       case KindDate: {
         const bool lower = dates++ == 0;
-        if (dates > 2 || !ValidDate(v)) break;
-        MaskDate d{DateYear, DateMonth, DateDay};
+        if (dates > 2) break;
+        const std::optional<BookDate> valid = ValidDate(v);
+        if (!valid) break;
+        MaskDate d{valid->Year, valid->Month, valid->Day};
         if (lower) filter.DateFromGiven = true, filter.DateFrom = d;
         else filter.DateToGiven = true, filter.DateTo = d;
         any = true;
@@ -48,8 +50,9 @@ bool BuildMask(const JournalDescriptor& j, const uint8_t* values, MaskFilter& fi
       case KindAmount: {
         const bool lower = amounts++ == 0;
         if (amounts > 2) break;
-        const double a = ParseAmount(v, static_cast<uint8_t>(width));
-        if (AmountStatus != 0) break;
+        const ParsedAmount parsed = CheckAmount(v, static_cast<uint8_t>(width));
+        if (parsed.Status != 0) break;
+        const double a = parsed.Value;
         if (lower) filter.AmountFromGiven = true, filter.AmountFrom = a;
         else filter.AmountToGiven = true, filter.AmountTo = a;
         any = true;

@@ -63,8 +63,8 @@ MaskPlan PlanMask(const JournalDescriptor& d, const MaskFilter& filter) {
 bool Accepts(const MaskPlan& plan, const uint8_t* record) {
   const MaskFilter& m = *plan.filter;
   if ((m.DateFromGiven || m.DateToGiven) && plan.dateField) {
-    ParseDate(record + plan.dateOffset);
-    const uint16_t y = DateYear, mo = DateMonth, dd = DateDay;
+    const BookDate date = ParseDate(record + plan.dateOffset);
+    const uint16_t y = date.Year, mo = date.Month, dd = date.Day;
     if (m.DateFromGiven && !CompareDates(m.DateFrom.Year, m.DateFrom.Month, m.DateFrom.Day, y, mo, dd)) return false;
     if (m.DateToGiven && !CompareDates(y, mo, dd, m.DateTo.Year, m.DateTo.Month, m.DateTo.Day)) return false;
   }
@@ -120,8 +120,8 @@ int64_t PlaceOf(JournalStorage& j, int64_t skip) {
   const bool byText = kind == KindText || kind == KindAmount || kind == KindPattern || kind == KindDictionary;
   uint16_t y = 0, m = 0, day = 0;
   if (byDate) {
-    ParseDate(j.WorkRecord.data());
-    y = DateYear, m = DateMonth, day = DateDay;
+    const BookDate date = ParseDate(j.WorkRecord.data());
+    y = date.Year, m = date.Month, day = date.Day;
   }
   const uint64_t count = WholeRecords(j);
   SequentialReader reader;
@@ -132,8 +132,8 @@ int64_t PlaceOf(JournalStorage& j, int64_t skip) {
     if (!reader.Read(r.data(), j.RecordSize)) return -1;
     if (static_cast<int64_t>(i) == skip) continue;
     if (byDate) {
-      ParseDate(r.data());
-      if (!CompareDates(DateYear, DateMonth, DateDay, y, m, day)) return place;  // a later date
+      const BookDate date = ParseDate(r.data());
+      if (!CompareDates(date.Year, date.Month, date.Day, y, m, day)) return place;  // a later date
     } else if (byText && EntryLessOrEqual(j.WorkRecord.data(), r.data(), width)) {
       return place;
     }

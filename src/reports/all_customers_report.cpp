@@ -297,8 +297,8 @@ bool JournalPass(FileHandle journal, bool sales, CustomerNumbers& customers, Wor
                  ReportProgress& progress, SequentialReader& reader) {
   FileHandle names = CurrentReport().Work[kNamesWork].Handle;
   return ReadJournal(journal, reader, progress, [&](const JournalRecord& record) {
-    ParseDate(record.Date);
-    uint16_t year = DateYear, month = DateMonth, day = DateDay;
+    const BookDate date = ParseDate(record.Date);
+    uint16_t year = date.Year, month = date.Month, day = date.Day;
     if (AfterPeriod(year, month, day)) return true;
     uint32_t k = 0;
     if (!customers.Number(record.Customer, slots, names, k)) return false;

@@ -93,8 +93,8 @@ bool MergePayment(const JournalRecord& record, uint64_t at) {
 bool JournalPass(FileHandle journal, bool sales, Run& run, ReportProgress& progress, SequentialReader& reader) {
   return ReadJournal(journal, reader, progress, [&](const JournalRecord& record) {
     if (std::memcmp(record.Customer, run.customer, sizeof record.Customer) != 0) return true;
-    ParseDate(record.Date);
-    uint16_t year = DateYear, month = DateMonth, day = DateDay;
+    const BookDate date = ParseDate(record.Date);
+    uint16_t year = date.Year, month = date.Month, day = date.Day;
     if (AfterPeriod(year, month, day)) return true;
     double amount = ParseAmount(record.Amount, sizeof record.Amount);
     if (BeforePeriod(year, month, day)) {

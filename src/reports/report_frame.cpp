@@ -21,12 +21,12 @@ ReportDate PeriodTo{189, 12, 31};
 uint32_t ReportWindowBytes = kDefaultReportWindowBytes;
 
 bool CheckPeriod(const void* fromText8, const void* toText8) {
-  if (ValidDate(fromText8))
-    PeriodFrom = {DateYear, DateMonth, DateDay};
+  if (const std::optional<BookDate> from = ValidDate(fromText8))
+    PeriodFrom = {from->Year, from->Month, from->Day};
   else
     PeriodFrom = {90, 1, 1};
-  if (ValidDate(toText8))
-    PeriodTo = {DateYear, DateMonth, DateDay};
+  if (const std::optional<BookDate> to = ValidDate(toText8))
+    PeriodTo = {to->Year, to->Month, to->Day};
   else
     PeriodTo = {189, 12, 31};
   if (CompareDates(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, PeriodTo.Year, PeriodTo.Month, PeriodTo.Day))

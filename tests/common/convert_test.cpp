@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/convert.h"
@@ -19,27 +20,35 @@ TEST(ValidDate, AcceptsAndRefuses) {
                {"29.02.00", false}, {"31.04.98", false}, {"30.04.98", true}, {"00.05.98", false},
                {"15.13.98", false}, {"15.00.98", false}, {"1a.05.98", false}, {"15/05/98", true},
                {"  .  .  ", false}, {"31.12.89", true},  {"32.01.90", false}};
-  for (const auto& c : cases) EXPECT_EQ(ValidDate(c.text), c.valid) << c.text;
-  ASSERT_TRUE(ValidDate("31.12.99"));
-  EXPECT_EQ(DateYear, 99);
-  ASSERT_TRUE(ValidDate("01.01.00"));
-  EXPECT_EQ(DateYear, 100);
-  EXPECT_EQ(DateDay, 1);
-  EXPECT_EQ(DateMonth, 1);
-  // Filled as far as it got.
+  for (const auto& c : cases) EXPECT_EQ(ValidDate(c.text).has_value(), c.valid) << c.text;
+  std::optional<BookDate> d = ValidDate("31.12.99");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Year, 99);
+  EXPECT_EQ(d->Month, 12);
+  EXPECT_EQ(d->Day, 31);
+  d = ValidDate("01.01.00");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Year, 100);
+  EXPECT_EQ(d->Day, 1);
+  EXPECT_EQ(d->Month, 1);
   EXPECT_FALSE(ValidDate("12.3x.98"));
-  EXPECT_EQ(DateDay, 12);
-  EXPECT_EQ(DateMonth, 30);
 }
 
 TEST(ParseDate, YearsAndOrder) {
-  ParseDate("31.12.89");
-  uint16_t y1 = DateYear, m1 = DateMonth, d1 = DateDay;
-  EXPECT_EQ(y1, 189);
-  ParseDate("01.01.90");
-  EXPECT_EQ(DateYear, 90);
-  EXPECT_FALSE(CompareDates(y1, m1, d1, DateYear, DateMonth, DateDay));
-  EXPECT_TRUE(CompareDates(DateYear, DateMonth, DateDay, y1, m1, d1));
+  const BookDate a = ParseDate("31.12.89");
+  EXPECT_EQ(a.Year, 189);
+  EXPECT_EQ(a.Month, 12);
+  EXPECT_EQ(a.Day, 31);
+  const BookDate b = ParseDate("01.01.90");
+  EXPECT_EQ(b.Year, 90);
+  EXPECT_FALSE(CompareDates(a, b));
+  EXPECT_TRUE(CompareDates(b, a));
+  EXPECT_FALSE(CompareDates(a.Year, a.Month, a.Day, b.Year, b.Month, b.Day));
+  // Taken as it stands: a group that is no number still gives its figure.
+  const BookDate odd = ParseDate("3:.1;.8:");
+  EXPECT_EQ(odd.Day, 40);
+  EXPECT_EQ(odd.Month, 21);
+  EXPECT_EQ(odd.Year, 90);  // 8: is 90, no longer below 90
   EXPECT_TRUE(CompareDates(90, 1, 1, 90, 1, 1));
   EXPECT_TRUE(CompareDates(98, 5, 31, 98, 6, 1));
   EXPECT_FALSE(CompareDates(98, 6, 2, 98, 6, 1));
@@ -79,8 +88,10 @@ void ExpectParseTable() {
       {"1e308            ", 1e308, 0},
   };
   for (const auto& c : cases) {
+    const ParsedAmount parsed = CheckAmount(c.text.data(), 17);
+    EXPECT_DOUBLE_EQ(parsed.Value, c.value) << c.text;
+    EXPECT_EQ(parsed.Status, c.status) << c.text;
     EXPECT_DOUBLE_EQ(ParseAmount(c.text.data(), 17), c.value) << c.text;
-    EXPECT_EQ(AmountStatus, c.status) << c.text;
   }
 }
 
@@ -153,8 +164,9 @@ TEST_F(CommaLocale, TheConversionTablesGiveTheSameBytes) {
   ExpectParseTable();
   ExpectFormatTable();
   // The date conversions too.
-  ASSERT_TRUE(ValidDate("31.12.99"));
-  EXPECT_EQ(DateYear, 99);
+  const std::optional<BookDate> d = ValidDate("31.12.99");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->Year, 99);
 }
 
 }  // namespace
