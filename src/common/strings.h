@@ -23,6 +23,11 @@ uint8_t FoldChar(uint8_t ch);
 bool EntriesEqual(const void* a, const void* b, uint16_t n);
 bool EntryLessOrEqual(const void* a, const void* b, uint16_t n);
 
+// File names are compared with the Latin letters A-Z and a-z taken as equal
+// and every other byte as it is, whatever the locale (strcasecmp follows the
+// locale: in a Turkish one "i" and "I" differ).
+bool NamesEqualIgnoringCase(std::string_view a, std::string_view b);
+
 // Writes text's characters into line from 1-based position on; the length byte stays.
 void PlaceText(PString& line, std::string_view text, uint8_t position);
 // Blanks the line after its first colon and the character after it, then

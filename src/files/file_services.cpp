@@ -1,10 +1,10 @@
 #include "files/file_services.h"
 
+#include "common/strings.h"
 #include "files/known_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ std::string Resolve(std::string_view name) {
   if (!dir) return exact;
   std::string found;
   while (dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, exact.c_str()) == 0) {
+    if (NamesEqualIgnoringCase(e->d_name, exact)) {
       found = e->d_name;
       break;
     }
@@ -116,7 +116,7 @@ bool OpenExisting(FileHandle& handle, std::string_view name, int flags) {
 // other than `name` itself.
 bool IsKnownFileOtherThan(std::string_view name, const struct stat& self) {
   for (const KnownFile& known : kKnownFiles) {
-    if (known.Name.size() == name.size() && strncasecmp(known.Name.data(), name.data(), name.size()) == 0) continue;
+    if (NamesEqualIgnoringCase(known.Name, name)) continue;
     struct stat other;
     if (::stat(Resolve(known.Name).c_str(), &other) != 0) continue;
     if (other.st_dev == self.st_dev && other.st_ino == self.st_ino) return true;

@@ -1,12 +1,11 @@
 #include "files/safe_rewrite.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "common/strings.h"
 #include "files/known_files.h"
 
 namespace debitor {
@@ -147,7 +146,7 @@ bool DecodeHeader(const uint8_t* in, Header& h) {
 }
 
 bool SameName(const char* stored, std::string_view name) {
-  return std::strlen(stored) == name.size() && strncasecmp(stored, name.data(), name.size()) == 0;
+  return NamesEqualIgnoringCase(stored, name);
 }
 
 // Reads exactly count bytes at the current position.
@@ -295,7 +294,7 @@ std::string SafetyCopyName(std::string_view fileName) {
 
 bool IsSafetyCopyName(std::string_view name) {
   const std::string_view s = kSafetyCopySuffix;
-  return name.size() > s.size() && strncasecmp(name.data() + name.size() - s.size(), s.data(), s.size()) == 0;
+  return name.size() > s.size() && NamesEqualIgnoringCase(name.substr(name.size() - s.size()), s);
 }
 
 ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const RecordChange& change) {

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,6 +28,7 @@ struct SetupCase {
   bool readOnly;
   std::vector<std::string> networkPrinters;
   const char* expected;
+  const char* fileName = "PRINTER.STP";  // the name the file has on disk
 };
 
 TEST_F(SelectPrinterTest, SetupFileChoosesBetweenLocalAndNetwork) {
@@ -36,6 +42,11 @@ TEST_F(SelectPrinterTest, SetupFileChoosesBetweenLocalAndNetwork) {
       {"two bytes", std::string("Ne"), false, {"office"}, "PRN"},
       {"empty file", std::string(""), false, {"office"}, "PRN"},
       {"read-only set-up file", std::string("Net"), true, {"office"}, "PRN"},
+      // The name as the help writes it, and in any other letter case.
+      {"printer.stp in small letters", std::string("Net"), false, {"office"}, "office", "printer.stp"},
+      {"Printer.Stp in mixed case", std::string("Net"), false, {"office"}, "office", "Printer.Stp"},
+      {"pRINTER.sTP", std::string("Net"), false, {"office"}, "office", "pRINTER.sTP"},
+      {"printer.stp without Net", std::string("Ne"), false, {"office"}, "PRN", "printer.stp"},
   };
   for (const SetupCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,16 +54,40 @@ TEST_F(SelectPrinterTest, SetupFileChoosesBetweenLocalAndNetwork) {
       std::printf("[ SKIPPED CASE ] %s: root opens read-only files for writing\n", c.name);
       continue;
     }
-    std::filesystem::remove("PRINTER.STP");
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (strcasecmp(entry.path().filename().c_str(), "PRINTER.STP") == 0) std::filesystem::remove(entry.path());
     if (c.setupFile) {
-      WriteFileBytes("PRINTER.STP", *c.setupFile);
-      if (c.readOnly) chmod("PRINTER.STP", 0444);
+      WriteFileBytes(c.fileName, *c.setupFile);
+      if (c.readOnly) chmod(c.fileName, 0444);
     }
     machine.printer.networkPrinters = c.networkPrinters;
     std::strcpy(PrinterName.data(), "stale");
     SelectPrinter();
     EXPECT_STREQ(PrinterName.data(), c.expected);
   }
+}
+
+// The set-up file's name is matched letter for letter, A-Z with a-z, in any
+// locale: in a Turkish one the C library takes "i" and "I" for different
+// letters, and printer.stp would be missed.
+TEST_F(SelectPrinterTest, SetupFileNameInSmallLettersIsFoundInATurkishLocale) {
+  char pattern[] = "/tmp/debitor-locale-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string command = "localedef -i tr_TR -f UTF-8 " + folder + "/tr_TR.UTF-8 >/dev/null 2>&1";
+  const bool built = std::system(command.c_str()) == 0;
+  setenv("LOCPATH", folder.c_str(), 1);
+  const bool loaded = built && setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+  if (loaded) {
+    WriteFileBytes("printer.stp", "Net");
+    machine.printer.networkPrinters = {"office"};
+    SelectPrinter();
+    EXPECT_STREQ(PrinterName.data(), "office");
+  }
+  setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(folder);
+  if (!loaded) GTEST_SKIP() << "localedef could not build tr_TR.UTF-8 (is the locales package installed?)";
 }
 
 TEST_F(SelectPrinterTest, NetworkNameIsPaddedWithBlanksAfterItsNul) {
