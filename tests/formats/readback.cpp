@@ -1,0 +1,201 @@
+#include "readback.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace debitor::test {
+namespace {
+
+Rows SplitRows(const std::string& out) {
+  Rows rows;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\x1e', at);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(at, end - at);
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (;;) {
+      size_t sep = line.find('\x1f', from);
+      fields.push_back(line.substr(from, sep == std::string::npos ? std::string::npos : sep - from));
+      if (sep == std::string::npos) break;
+      from = sep + 1;
+    }
+    rows.push_back(fields);
+    at = end + 1;
+  }
+  return rows;
+}
+
+std::vector<Rows> SplitSheets(const std::string& out) {
+  std::vector<Rows> sheets;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\x1d', at);
+    if (end == std::string::npos) end = out.size();
+    sheets.push_back(SplitRows(out.substr(at, end - at)));
+    at = end + 1;
+  }
+  return sheets;
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "debitor-formats-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv) {
+  CommandResult result;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned == 0) {
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        result.out.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+  }
+  close(pipe_fds[0]);
+  if (spawned != 0) return result;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+Rows ReadCsvWithPython(const std::string& path, const std::string& encoding, char delimiter) {
+  static const char* script = R"PY(
+import csv, sys
+path, encoding, delimiter = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(path, encoding=encoding, newline="") as f:
+    rows = list(csv.reader(f, delimiter=delimiter, strict=True))
+sys.stdout.buffer.write("\x1e".join("\x1f".join(r) for r in rows).encode("utf-8"))
+)PY";
+  CommandResult run = RunCommand({"/usr/bin/python3", "-c", script, path, encoding, std::string(1, delimiter)});
+  if (run.status != 0) return {{"python3 failed"}};
+  return SplitRows(run.out);
+}
+
+std::vector<Rows> ReadXlsxWithOpenpyxl(const std::string& path) {
+  static const char* script = R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+sheets = []
+for ws in wb.worksheets:
+    rows = [[ws.title, str(ws.freeze_panes)]]
+    for r, row in enumerate(ws.iter_rows()):
+        out = []
+        for c in row:
+            v = c.value
+            if v is None:
+                t = "b:"
+            elif isinstance(v, bool):
+                t = "?:bool"
+            elif isinstance(v, datetime.datetime):
+                t = "d:" + v.date().isoformat() + "|" + c.number_format
+            elif isinstance(v, (int, float)):
+                t = "n:" + repr(v) + "|" + c.number_format
+            elif isinstance(v, str) and v.startswith("="):
+                t = "f:" + v
+            else:
+                t = "s:" + str(v)
+            if r == 0 and c.font is not None and c.font.b:
+                t += "*"
+            out.append(t)
+        rows.append(out)
+    sheets.append("\x1e".join("\x1f".join(x) for x in rows))
+sys.stdout.buffer.write("\x1d".join(sheets).encode("utf-8"))
+)PY";
+  CommandResult run = RunCommand({"/usr/bin/python3", "-c", script, path});
+  if (run.status != 0) return {{{"openpyxl failed"}}};
+  return SplitSheets(run.out);
+}
+
+std::vector<Rows> ConvertWithLibreOffice(const std::string& path, bool as_shown) {
+  ScratchDir work;
+  std::string profile = "file://" + (work.path() / "profile").string();
+  std::string out_dir = (work.path() / "out").string();
+  // Comma, double quote, UTF-8, from line 1, standard cells, the quoted and
+  // special-number options off, as shown or raw, no formulas, every sheet.
+  std::string filter = std::string("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,") +
+                       (as_shown ? "true" : "false") + ",false,false,-1";
+  CommandResult run = RunCommand({"/usr/bin/soffice", "--headless", "--norestore",
+                                  "-env:UserInstallation=" + profile, "--convert-to", filter, "--outdir",
+                                  out_dir, path});
+  std::vector<Rows> sheets;
+  if (run.status != 0) return sheets;
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(out_dir, error)) files.push_back(entry.path());
+  // LibreOffice names each sheet's file after the book and the sheet; the
+  // sheets' own order is the order of their names here (the tests name them so).
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) sheets.push_back(ReadCsvWithPython(file.string(), "utf-8", ','));
+  return sheets;
+}
+
+long long KopecksOf(const std::string& figure) {
+  if (figure.empty()) return LLONG_MIN;
+  size_t at = 0;
+  bool negative = figure[0] == '-';
+  if (negative) at = 1;
+  long long whole = 0, cents = 0;
+  int decimals = -1;
+  bool digits = false;
+  for (; at < figure.size(); ++at) {
+    char c = figure[at];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (decimals < 0) {
+        whole = whole * 10 + (c - '0');
+      } else if (decimals < 2) {
+        cents = cents * 10 + (c - '0');
+        ++decimals;
+      } else if (c != '0') {
+        return LLONG_MIN;  // finer than a kopeck
+      }
+    } else {
+      return LLONG_MIN;
+    }
+  }
+  if (!digits) return LLONG_MIN;
+  if (decimals == 1) cents *= 10;
+  long long value = whole * 100 + cents;
+  return negative ? -value : value;
+}
+
+}  // namespace debitor::test
