@@ -10,6 +10,11 @@
 // the period is 1998..2001; one record in a thousand names a customer that
 // is in no dictionary.  The totals the report prints are checked against
 // sums kept by the generator (in cents).
+// Each figure is the median of 5 runs after a warm-up, in a process of its
+// own.  Targets: 100,000 records with 1,000 customers within 0.25 s,
+// 1,000,000 with 5,000 within 5 s, the peak memory at those two sizes the
+// same within 1 MiB; the absent names at most 3 times the known ones (both
+// measured in the same run).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,87 +116,101 @@ int64_t FigureCents(const std::string& line) {
   return static_cast<int64_t>(v * 100 + (v >= 0 ? 0.5 : -0.5));
 }
 
-// The report alone, on the files in the current directory.
-int RunReport(const Size& size, const Expected& e, double& seconds) {
-  PeriodFrom = {98, 1, 1};
-  PeriodTo = {101, 12, 28};
-  InstallTimerHook();
-  auto start = std::chrono::steady_clock::now();
-  bool made = MakeAllCustomersReport();
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  RemoveTimerHook();
-
-  bool right = false;
-  if (made) {
-    std::ifstream in("ALL_SELL.TXT", std::ios::binary);
-    in.seekg(0, std::ios::end);
-    long bytes = static_cast<long>(in.tellg());
-    std::string box(12 * 80, ' ');
-    in.seekg(bytes - static_cast<long>(box.size()));
-    in.read(box.data(), static_cast<std::streamsize>(box.size()));
-    auto line = [&](size_t fromEnd) { return box.substr((12 - fromEnd) * 80, 80); };
-    right = FigureCents(line(8)) == e.openingDebit && FigureCents(line(7)) == e.openingCredit &&
-            FigureCents(line(6)) == e.debit && FigureCents(line(5)) == e.credit &&
-            FigureCents(line(3)) == e.closingDebit && FigureCents(line(2)) == e.closingCredit;
-  }
-  char absent[48] = "";
-  if (size.absent > 0)
-    std::snprintf(absent, sizeof absent, " + %d names %s", size.absent, size.absentKnown ? "in the dictionary" : "absent");
-  std::printf("%9ld records %6d customers%s: report %7.3f s, peak RSS %6ld KiB, %s\n", size.records, size.customers,
-              absent, seconds, HighWaterKiB(), !made ? "FAILED" : right ? "totals check" : "TOTALS WRONG");
-  std::fflush(stdout);
-  return made && right ? 0 : 1;
+// Whether ALL_SELL.TXT ends with the totals the generator expects.
+bool TotalsRight(const Expected& e) {
+  std::ifstream in("ALL_SELL.TXT", std::ios::binary);
+  in.seekg(0, std::ios::end);
+  long bytes = static_cast<long>(in.tellg());
+  std::string box(12 * 80, ' ');
+  if (bytes < static_cast<long>(box.size())) return false;
+  in.seekg(bytes - static_cast<long>(box.size()));
+  in.read(box.data(), static_cast<std::streamsize>(box.size()));
+  auto line = [&](size_t fromEnd) { return box.substr((12 - fromEnd) * 80, 80); };
+  return FigureCents(line(8)) == e.openingDebit && FigureCents(line(7)) == e.openingCredit &&
+         FigureCents(line(6)) == e.debit && FigureCents(line(5)) == e.credit &&
+         FigureCents(line(3)) == e.closingDebit && FigureCents(line(2)) == e.closingCredit;
 }
 
+std::string SizeText(const Size& size) {
+  std::string text = Thousands(size.records) + " records, " + Thousands(size.customers) + " customers";
+  if (size.absent > 0)
+    text += " + " + Thousands(size.absent) + (size.absentKnown ? " names in the dictionary" : " names absent");
+  return text;
+}
+
+// The report alone, on the files in the current directory: its figure and
+// whether every run's totals were right.
+bench::Figure RunReport(const Expected& e, bool& ok) {
+  PeriodFrom = {98, 1, 1};
+  PeriodTo = {101, 12, 28};
+  return Measure({1, 5}, ok, [&] {
+    InstallTimerHook();
+    bool made = MakeAllCustomersReport();
+    RemoveTimerHook();
+    return made && TotalsRight(e);
+  });
+}
+
+// What a size's run measured.
+struct Measured {
+  double medianMs = -1;
+  long peakKiB = -1;  // the report process's
+};
+
 // Generates in one child and reports in another, so that the second child's
-// peak memory (ru_maxrss) is the report's.
-// Gives the report's time through `seconds` (-1 when it failed).
-int RunSize(const Size& size, double& seconds) {
+// peak memory (ru_maxrss) is the report's.  `limitMs` is the size's target
+// (0 for none): the row is written by the child.
+Measured RunSize(Results& results, const Size& size, double limitMs) {
   ScratchDir dir;
-  if (!dir.Made()) return 2;
+  if (!dir.Made()) std::exit(2);
   Expected e;
-  if (!GenerateInChild(e, [&] { return Generate(size); })) return 2;
-  std::fflush(stdout);
+  if (!GenerateInChild(e, [&] { return Generate(size); })) std::exit(2);
   int times[2];
-  if (pipe(times) != 0) return 2;
-  pid_t child = fork();
-  if (child == 0) {
-    double took = -1;
-    int result = RunReport(size, e, took);
-    if (write(times[1], &took, sizeof took) != static_cast<ssize_t>(sizeof took)) _exit(2);
-    _exit(result);
-  }
-  int status = 0;
+  if (pipe(times) != 0) std::exit(2);
+  const std::string what = SizeText(size) + ": report";
   rusage usage{};
-  wait4(child, &status, 0, &usage);
-  seconds = -1;
-  if (read(times[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
+  int status = RunInChildProcess(
+      [&] {
+        Results child("bench_all_customers");
+        bool ok = true;
+        bench::Figure report = RunReport(e, ok);
+        double median = ok ? report.Median() : -1;
+        if (write(times[1], &median, sizeof median) != static_cast<ssize_t>(sizeof median)) return 2;
+        if (child.Right(what, ok)) {
+          if (limitMs > 0)
+            child.TimeAtMost(what, report, limitMs);
+          else
+            child.Shown(what, report);
+        }
+        return child.ExitCode();
+      },
+      usage);
+  Measured m;
+  if (read(times[0], &m.medianMs, sizeof m.medianMs) != static_cast<ssize_t>(sizeof m.medianMs)) m.medianMs = -1;
   close(times[0]);
   close(times[1]);
-  std::printf("%41s process ru_maxrss %6ld KiB\n", "", usage.ru_maxrss);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  m.peakKiB = usage.ru_maxrss;
+  if (!results.ChildEnded(what, status)) m.medianMs = -1;
+  return m;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Size> sizes = {{100000, 1000}, {1000000, 5000}, {100000, 1000, 30000, true}, {100000, 1000, 30000, false}};
+  Results results("bench_all_customers");
   if (argc >= 3) {
     Size one{std::atol(argv[1]), std::atoi(argv[2])};
     if (argc >= 4) one.absent = std::atoi(argv[3]);
     one.absentKnown = argc >= 5 && std::string(argv[4]) == "known";
-    sizes = {one};
+    RunSize(results, one, 0);
+    return results.ExitCode();
   }
-  int result = 0;
-  double known = -1;
-  for (const Size& size : sizes) {
-    double seconds = -1;
-    if (RunSize(size, seconds) != 0) result = 1;
-    if (size.absent > 0 && size.absentKnown) known = seconds;
-    if (size.absent > 0 && !size.absentKnown && known > 0 && seconds > 0) {
-      std::printf("%41s names absent / all in the dictionary: %.2f x (at most 3)\n", "", seconds / known);
-      if (seconds > 3 * known) result = 1;
-    }
-  }
-  return result;
+  Measured small = RunSize(results, {100000, 1000}, 250);
+  Measured large = RunSize(results, {1000000, 5000}, 5000);
+  results.MemoryFlat("peak memory, 100,000 vs 1,000,000 records", small.peakKiB, large.peakKiB, 1024);
+  Measured known = RunSize(results, {100000, 1000, 30000, true}, 0);
+  Measured absent = RunSize(results, {100000, 1000, 30000, false}, 0);
+  double ratio = known.medianMs > 0 && absent.medianMs > 0 ? absent.medianMs / known.medianMs : -1;
+  results.RatioAtMost("30,000 names absent / in the dictionary", ratio, 3, absent.peakKiB);
+  return results.ExitCode();
 }

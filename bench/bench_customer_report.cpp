@@ -8,6 +8,10 @@
 // the percentage of records of the reported customer (0 for an even share).
 // The figures the report prints are checked against sums kept by the
 // generator (in cents), and the full report's length against its blocks.
+// Each figure is the median of 5 runs after a warm-up.  Targets: every
+// report within 0.3 s; the peak memory of the four runs the same within
+// 1 MiB (the full report of the heavy customer writes through the same
+// fixed window as the short one).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,58 +96,58 @@ std::string LineAt(std::ifstream& in, long index) {
   return line;
 }
 
-int RunReport(int target, CustomerReportKind kind, const Expected& e) {
+// Whether SELL_REP.TXT holds the figures the generator expects.
+bool ReportRight(CustomerReportKind kind, const Expected& e) {
+  std::ifstream in("SELL_REP.TXT", std::ios::binary);
+  in.seekg(0, std::ios::end);
+  long lines = static_cast<long>(in.tellg()) / 80;
+  bool full = kind == CustomerReportKind::Full;
+  long blocks = full ? static_cast<long>(std::max(e.sales, e.payments)) : 0;
+  if (lines != 11 + 5 * blocks) return false;
+  std::string labels = LineAt(in, 8), balances = LineAt(in, 9), turnovers = LineAt(in, lines - 3);
+  int64_t closing = e.opening + e.debit - e.credit;
+  auto label = [](int64_t cents) { return Cp(cents >= 0 ? "Дебет " : "Кредит"); };
+  return labels.substr(8, 6) == label(e.opening) && labels.substr(62, 6) == label(closing) &&
+         Cents(balances.substr(1, 17)) == std::llabs(e.opening) &&
+         Cents(balances.substr(59, 17)) == std::llabs(closing) && Cents(turnovers.substr(20, 17)) == e.debit &&
+         Cents(turnovers.substr(39, 17)) == e.credit;
+}
+
+int RunReport(const std::string& at, int target, CustomerReportKind kind, const Expected& e) {
   PeriodFrom = {98, 1, 1};
   PeriodTo = {101, 12, 28};
   std::string customer = CustomerName(target);
-  InstallTimerHook();
-  auto start = std::chrono::steady_clock::now();
-  bool made = MakeCustomerReport(reinterpret_cast<const uint8_t*>(customer.data()), kind);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  RemoveTimerHook();
-
-  bool right = false;
-  long lines = 0;
-  if (made) {
-    std::ifstream in("SELL_REP.TXT", std::ios::binary);
-    in.seekg(0, std::ios::end);
-    lines = static_cast<long>(in.tellg()) / 80;
-    bool full = kind == CustomerReportKind::Full;
-    long blocks = full ? static_cast<long>(std::max(e.sales, e.payments)) : 0;
-    std::string labels = LineAt(in, 8), balances = LineAt(in, 9), turnovers = LineAt(in, lines - 3);
-    int64_t closing = e.opening + e.debit - e.credit;
-    auto label = [](int64_t cents) { return Cp(cents >= 0 ? "Дебет " : "Кредит"); };
-    right = lines == 11 + 5 * blocks && labels.substr(8, 6) == label(e.opening) &&
-            labels.substr(62, 6) == label(closing) && Cents(balances.substr(1, 17)) == std::llabs(e.opening) &&
-            Cents(balances.substr(59, 17)) == std::llabs(closing) && Cents(turnovers.substr(20, 17)) == e.debit &&
-            Cents(turnovers.substr(39, 17)) == e.credit;
-  }
-  std::printf("  %-5s report %7.3f s, %7ld lines, peak RSS %6ld KiB, %s\n",
-              kind == CustomerReportKind::Full ? "full" : "short", seconds, lines, HighWaterKiB(),
-              !made ? "FAILED" : right ? "figures check" : "FIGURES WRONG");
-  std::fflush(stdout);
-  return made && right ? 0 : 1;
+  Results results("bench_customer_report");
+  bool ok = true;
+  bench::Figure report = Measure({1, 5}, ok, [&] {
+    InstallTimerHook();
+    bool made = MakeCustomerReport(reinterpret_cast<const uint8_t*>(customer.data()), kind);
+    RemoveTimerHook();
+    return made && ReportRight(kind, e);
+  });
+  const std::string what = at + (kind == CustomerReportKind::Full ? ", the full report" : ", the short report");
+  if (results.Right(what, ok)) results.TimeAtMost(what, report, 300);
+  return results.ExitCode();
 }
 
-int RunCase(long records, int customers, int share) {
+// Runs both reports of the case, each in a process of its own; gives the
+// peak memory (KiB) of each.
+std::vector<long> RunCase(Results& results, long records, int customers, int share) {
   ScratchDir dir;
-  if (!dir.Made()) return 2;
+  if (!dir.Made()) std::exit(2);
   const int target = customers / 2;
   Expected e;
-  if (!GenerateInChild(e, [&] { return Generate(records, customers, target, share); })) return 2;
-  std::printf("%9ld records, %5d customers, the reported one has %" PRId64 " sales and %" PRId64
-              " payments in the period:\n",
-              records, customers, e.sales, e.payments);
-  std::fflush(stdout);
-  int result = 0;
+  if (!GenerateInChild(e, [&] { return Generate(records, customers, target, share); })) std::exit(2);
+  std::string at = Thousands(records) + " records, " + Thousands(customers) + " customers, " +
+                   (share > 0 ? "one with " + std::to_string(share) + "%" : "an even share");
+  std::vector<long> peaks;
   for (CustomerReportKind kind : {CustomerReportKind::Short, CustomerReportKind::Full}) {
     rusage usage{};
-    int status = RunInChildProcess([&] { return RunReport(target, kind, e); }, usage);
-    std::printf("%50s process ru_maxrss %6ld KiB\n", "", usage.ru_maxrss);
-    std::fflush(stdout);
-    if (!ExitedClean(status)) result = 1;
+    int status = RunInChildProcess([&] { return RunReport(at, target, kind, e); }, usage);
+    results.ChildEnded(at, status);
+    peaks.push_back(usage.ru_maxrss);
   }
-  return result;
+  return peaks;
 }
 
 }  // namespace
@@ -156,8 +160,13 @@ int main(int argc, char** argv) {
   };
   std::vector<Case> cases = {{1000000, 5000, 0}, {1000000, 5000, 10}};
   if (argc == 4) cases = {{std::atol(argv[1]), std::atoi(argv[2]), std::atoi(argv[3])}};
-  int result = 0;
+  Results results("bench_customer_report");
+  std::vector<long> peaks;
   for (const Case& c : cases)
-    if (RunCase(c.records, c.customers, c.share) != 0) result = 1;
-  return result;
+    for (long peak : RunCase(results, c.records, c.customers, c.share)) peaks.push_back(peak);
+  if (argc != 4) {
+    auto [least, most] = std::minmax_element(peaks.begin(), peaks.end());
+    results.MemoryFlat("peak memory, the least and the most of the four reports", *least, *most, 1024);
+  }
+  return results.ExitCode();
 }

@@ -13,7 +13,10 @@
 //           entry up in place through the same 64 KiB buffer and one sync at
 //           the end, the way an unprotected rewrite would do it (for
 //           comparison only; the system never does this)
-// Each figure is the median of 9 runs, with the slowest in brackets.
+// Each figure is the median of 9 runs after a warm-up.  Targets at every
+// size: open within 20 ms, find within 20 ms, the insert with its safety
+// copy within 150 ms; the peak memory at 1,000 and at 100,000 entries the
+// same within 1 MiB (both sizes run by default).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,61 +86,73 @@ bool InsertInPlace(FileHandle h, uint64_t at, const DictionaryEntry& e) {
 
 int RunSize(long entries) {
   Generate(entries);
+  Results results("bench_dictionary");
   Figure open, find, insert, inPlace;
-  bool ok = true;
   DictionaryFile dict;
-  for (int run = 0; run < kRuns; ++run) {
+  bool ok = Repeat({1, kRuns}, [&](bool counted) {
+    bool right = true;
     auto t0 = Clock::now();
-    ok &= OpenDictionaryFile(dict, CustomersDictionary()) == kDictionaryOk;
-    ok &= RefreshDictionary(dict) == kDictionaryOk;
-    for (int row = 0; row < 14 && row < dict.EntryCount; ++row) ok &= ReadDictionaryEntry(dict, row);
+    right &= OpenDictionaryFile(dict, CustomersDictionary()) == kDictionaryOk;
+    right &= RefreshDictionary(dict) == kDictionaryOk;
+    for (int row = 0; row < 14 && row < dict.EntryCount; ++row) right &= ReadDictionaryEntry(dict, row);
     auto t1 = Clock::now();
-    ok &= dict.EntryCount == entries;
-    ok &= FindByFirstLetter(dict, static_cast<uint8_t>(Cp("я")[0])) && dict.Located == entries - 1;
+    right &= dict.EntryCount == entries;
+    right &= FindByFirstLetter(dict, static_cast<uint8_t>(Cp("я")[0])) && dict.Located == entries - 1;
     auto t2 = Clock::now();
     // "Аарон" sorts before every "Клиент ...": the insert at the start.
     dict.WorkEntry = Entry(Cp("Аарон"));
-    ok &= CheckNotDuplicate(dict) == kEntryAccepted && CheckNotBlank(dict) == kEntryAccepted;
-    ok &= InsertDictionaryEntry(dict) == kDictionaryOk && dict.Located == 0 && dict.EntryCount == entries + 1;
+    right &= CheckNotDuplicate(dict) == kEntryAccepted && CheckNotBlank(dict) == kEntryAccepted;
+    right &= InsertDictionaryEntry(dict) == kDictionaryOk && dict.Located == 0 && dict.EntryCount == entries + 1;
     auto t3 = Clock::now();
     // Back to the generated file for the next run (not timed).
-    ok &= DeleteDictionaryEntry(dict, 0) == kDictionaryOk;
+    right &= DeleteDictionaryEntry(dict, 0) == kDictionaryOk;
     CloseDictionaryFile(dict);
-    open.Add(Ms(t0, t1));
-    find.Add(Ms(t1, t2));
-    insert.Add(Ms(t2, t3));
 
     FileHandle h = kNoFile;
-    ok &= FileOpen(h, "salesmen.dic");
+    right &= FileOpen(h, "salesmen.dic");
     auto t4 = Clock::now();
-    ok &= InsertInPlace(h, 0, Entry(Cp("Аарон")));
+    right &= InsertInPlace(h, 0, Entry(Cp("Аарон")));
     auto t5 = Clock::now();
     FileClose(h);
-    inPlace.Add(Ms(t4, t5));
     Generate(entries);
+    if (counted) {
+      open.Add(Ms(t0, t1));
+      find.Add(Ms(t1, t2));
+      insert.Add(Ms(t2, t3));
+      inPlace.Add(Ms(t4, t5));
+    }
+    return right;
+  });
+  const std::string at = Thousands(entries) + " entries";
+  if (results.Right(at + ": open, find, insert and delete", ok)) {
+    results.TimeAtMost(at + ": open (refresh and first drawing)", open, 20);
+    results.TimeAtMost(at + ": first-letter find", find, 20);
+    results.TimeAtMost(at + ": insert at the start, with the safety copy", insert, 150);
+    results.Shown(at + ": the same insert in place, without the copy", inPlace);
   }
-  std::printf("%7ld entries: open %6.2f ms (%6.2f), find %6.2f ms (%6.2f), insert at the start %6.2f ms (%6.2f), "
-              "in place without the copy %6.2f ms (%6.2f); peak RSS %5ld KiB%s\n",
-              entries, open.Median(), open.Worst(), find.Median(), find.Worst(), insert.Median(), insert.Worst(),
-              inPlace.Median(), inPlace.Worst(), HighWaterKiB(), ok ? "" : "  FAILED");
-  std::fflush(stdout);
-  return ok ? 0 : 1;
+  return results.ExitCode();
 }
 
-int RunInChild(long entries) {
+// Runs the size in a process of its own; gives its peak memory (KiB).
+long RunInChild(Results& results, long entries) {
   ScratchDir dir;
-  if (!dir.Made()) return 2;
+  if (!dir.Made()) std::exit(2);
   rusage usage{};
-  return ExitedClean(RunInChildProcess([&] { return RunSize(entries); }, usage)) ? 0 : 1;
+  int status = RunInChildProcess([&] { return RunSize(entries); }, usage);
+  results.ChildEnded(Thousands(entries) + " entries", status);
+  return usage.ru_maxrss;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<long> sizes = {1000, 100000};
-  if (argc == 2) sizes = {std::atol(argv[1])};
-  int result = 0;
-  for (long entries : sizes)
-    if (RunInChild(entries) != 0) result = 1;
-  return result;
+  Results results("bench_dictionary");
+  if (argc == 2) {
+    RunInChild(results, std::atol(argv[1]));
+    return results.ExitCode();
+  }
+  long small = RunInChild(results, 1000);
+  long large = RunInChild(results, 100000);
+  results.MemoryFlat("peak memory, 1,000 vs 100,000 entries", small, large, 1024);
+  return results.ExitCode();
 }

@@ -12,7 +12,11 @@
 //           (CheckRecordNotDuplicate, CheckRecordComplete) and the refresh
 //           that follows, through the safety copy
 //   step    one step of the list: the 13 rows read again from another Top
-// Each figure is the median of 7 runs, with the slowest in brackets.
+// Each figure is the median of 7 runs after a warm-up.  Targets at every
+// size: open within 150 ms, the mask within 150 ms, the insert of today
+// within 250 ms, one step within 1 ms (it reads the shown rows only: a pass
+// over a million records takes tens of ms); the peak memory at 1,000 and at
+// 1,000,000 records the same within 1 MiB (both sizes run by default).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,69 +112,81 @@ int RunSize(long records) {
   std::memcpy(values.data(), v.data(), v.size());
 
   const std::string added = Record(Date(t), records, 7, 12345);
+  Results results("bench_journal");
   Figure open, masked, insert, step;
-  bool ok = true;
   int32_t maskShown = 0;
   JournalStorage j;
-  for (int run = 0; run < kRuns; ++run) {
+  bool ok = Repeat({1, kRuns}, [&](bool counted) {
+    bool right = true;
     auto t0 = Clock::now();
-    ok &= OpenJournal(j, SalesJournal()) == kJournalOk;
-    ok &= RefreshJournal(j) == kJournalOk;
-    ok &= DrawRows(j, 0);
+    right &= OpenJournal(j, SalesJournal()) == kJournalOk;
+    right &= RefreshJournal(j) == kJournalOk;
+    right &= DrawRows(j, 0);
     auto t1 = Clock::now();
-    ok &= j.ShownCount == records;
-    ok &= DrawRows(j, j.ShownCount / 2);
+    right &= j.ShownCount == records;
+    right &= DrawRows(j, j.ShownCount / 2);
     auto t2 = Clock::now();
 
     std::memcpy(j.WorkRecord.data(), added.data(), added.size());
-    ok &= CheckRecordNotDuplicate(j).Check == kRecordAccepted && CheckRecordComplete(j).Check == kRecordAccepted;
-    ok &= InsertJournalRecord(j) == kJournalOk;
-    ok &= DrawRows(j, std::max(0, j.Located - (kRows - 1)));
+    right &= CheckRecordNotDuplicate(j).Check == kRecordAccepted && CheckRecordComplete(j).Check == kRecordAccepted;
+    right &= InsertJournalRecord(j) == kJournalOk;
+    right &= DrawRows(j, std::max(0, j.Located - (kRows - 1)));
     auto t3 = Clock::now();
-    ok &= j.ShownCount == records + 1 && j.Located == records;  // it went last and is current
+    right &= j.ShownCount == records + 1 && j.Located == records;  // it went last and is current
 
     MaskFilter filter;
-    ok &= BuildMask(SalesJournal(), values.data(), filter) && filter.InForce;
+    right &= BuildMask(SalesJournal(), values.data(), filter) && filter.InForce;
     j.Mask = filter;
     auto t4 = Clock::now();
-    ok &= RefreshJournal(j) == kJournalOk;
-    ok &= DrawRows(j, 0);
+    right &= RefreshJournal(j) == kJournalOk;
+    right &= DrawRows(j, 0);
     auto t5 = Clock::now();
     maskShown = j.ShownCount;
-    ok &= maskShown > 0 && maskShown < records;
+    right &= maskShown > 0 && maskShown < records;
 
     // Back to the generated journal for the next run (not timed).
     j.Mask = MaskFilter{};
-    ok &= RefreshJournal(j) == kJournalOk && ReadShownRecord(j, j.ShownCount - 1);
-    ok &= DeleteShownRecord(j, j.ShownCount - 1) == kJournalOk;
+    right &= RefreshJournal(j) == kJournalOk && ReadShownRecord(j, j.ShownCount - 1);
+    right &= DeleteShownRecord(j, j.ShownCount - 1) == kJournalOk;
     CloseJournal(j);
-    open.Add(Ms(t0, t1));
-    step.Add(Ms(t1, t2));
-    insert.Add(Ms(t2, t3));
-    masked.Add(Ms(t4, t5));
+    if (counted) {
+      open.Add(Ms(t0, t1));
+      step.Add(Ms(t1, t2));
+      insert.Add(Ms(t2, t3));
+      masked.Add(Ms(t4, t5));
+    }
+    return right;
+  });
+  const std::string at = Thousands(records) + " records";
+  if (results.Right(at + ": open, mask, insert, step and delete", ok)) {
+    results.TimeAtMost(at + ": open (refresh and first drawing)", open, 150);
+    results.TimeAtMost(at + ": a mask (" + Thousands(maskShown) + " shown)", masked, 150);
+    results.TimeAtMost(at + ": insert of today, checks and refresh", insert, 250);
+    results.TimeAtMost(at + ": one step of the list", step, 1);
   }
-  std::printf("%8ld records: open %7.2f ms (%7.2f), mask %7.2f ms (%7.2f, %d shown), insert of today %7.2f ms "
-              "(%7.2f), one step %5.3f ms; peak RSS %5ld KiB%s\n",
-              records, open.Median(), open.Worst(), masked.Median(), masked.Worst(), maskShown, insert.Median(),
-              insert.Worst(), step.Median(), HighWaterKiB(), ok ? "" : "  FAILED");
-  std::fflush(stdout);
-  return ok ? 0 : 1;
+  return results.ExitCode();
 }
 
-int RunInChild(long records) {
+// Runs the size in a process of its own; gives its peak memory (KiB).
+long RunInChild(Results& results, long records) {
   ScratchDir dir;
-  if (!dir.Made()) return 2;
+  if (!dir.Made()) std::exit(2);
   rusage usage{};
-  return ExitedClean(RunInChildProcess([&] { return RunSize(records); }, usage)) ? 0 : 1;
+  int status = RunInChildProcess([&] { return RunSize(records); }, usage);
+  results.ChildEnded(Thousands(records) + " records", status);
+  return usage.ru_maxrss;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<long> sizes = {1000, 1000000};
-  if (argc == 2) sizes = {std::atol(argv[1])};
-  int result = 0;
-  for (long records : sizes)
-    if (RunInChild(records) != 0) result = 1;
-  return result;
+  Results results("bench_journal");
+  if (argc == 2) {
+    RunInChild(results, std::atol(argv[1]));
+    return results.ExitCode();
+  }
+  long small = RunInChild(results, 1000);
+  long large = RunInChild(results, 1000000);
+  results.MemoryFlat("peak memory, 1,000 vs 1,000,000 records", small, large, 1024);
+  return results.ExitCode();
 }

@@ -5,7 +5,10 @@
 //
 //   listing  WriteJournalListing over the shown records (the file created,
 //            every line written, closed); the viewer is not opened
-// Each figure is the median of 7 runs, with the slowest in brackets.
+// Each figure is the median of 7 runs after a warm-up.  Targets: every
+// listing within 300 ms (100,000 shown records is the size they are set
+// for); the peak memory at 1,000 and at 1,000,000 records the same within
+// 1 MiB.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +57,7 @@ void Generate(long records) {
 
 int RunSize(long records, bool masked) {
   Generate(records);
+  Results results("bench_journal_listing");
   JournalStorage j;
   bool ok = OpenJournal(j, SalesJournal()) == kJournalOk;
   if (masked) {
@@ -66,40 +70,37 @@ int RunSize(long records, bool masked) {
   ok &= RefreshJournal(j) == kJournalOk;
   const int32_t shown = j.ShownCount;
   ok &= shown == (masked ? (records + 9) / 10 : records);
-  Figure listing;
-  for (int run = 0; run < kRuns; ++run) {
-    auto t0 = Clock::now();
-    ok &= WriteJournalListing(j);
-    auto t1 = Clock::now();
-    listing.Add(Ms(t0, t1));
-    ok &= std::filesystem::file_size("REPORT.TXT") == static_cast<uintmax_t>(8 + shown) * 77;
-  }
+  Figure listing = Measure({1, kRuns}, ok, [&] {
+    return WriteJournalListing(j) &&
+           std::filesystem::file_size("REPORT.TXT") == static_cast<uintmax_t>(8 + shown) * 77;
+  });
   CloseJournal(j);
-  std::printf("%8ld records, %7d shown%s: listing %7.2f ms (%7.2f); peak RSS %5ld KiB%s\n", records, shown,
-              masked ? " by a mask" : "          ", listing.Median(), listing.Worst(), HighWaterKiB(),
-              ok ? "" : "  FAILED");
-  std::fflush(stdout);
-  return ok ? 0 : 1;
+  const std::string at = Thousands(records) + " records, " + Thousands(shown) + (masked ? " shown by a mask" : " shown");
+  if (results.Right(at + ": listing", ok)) results.TimeAtMost(at + ": listing", listing, 300);
+  return results.ExitCode();
 }
 
-int RunInChild(long records, bool masked) {
+// Runs the size in a process of its own; gives its peak memory (KiB).
+long RunInChild(Results& results, long records, bool masked) {
   ScratchDir dir;
-  if (!dir.Made()) return 2;
+  if (!dir.Made()) std::exit(2);
   rusage usage{};
-  return ExitedClean(RunInChildProcess([&] { return RunSize(records, masked); }, usage)) ? 0 : 1;
+  int status = RunInChildProcess([&] { return RunSize(records, masked); }, usage);
+  results.ChildEnded(Thousands(records) + " records", status);
+  return usage.ru_maxrss;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  struct Size {
-    long records;
-    bool masked;
-  };
-  std::vector<Size> sizes = {{1000, false}, {100000, false}, {1000000, true}};
-  if (argc == 2) sizes = {{std::atol(argv[1]), false}};
-  int result = 0;
-  for (const Size& s : sizes)
-    if (RunInChild(s.records, s.masked) != 0) result = 1;
-  return result;
+  Results results("bench_journal_listing");
+  if (argc == 2) {
+    RunInChild(results, std::atol(argv[1]), false);
+    return results.ExitCode();
+  }
+  long small = RunInChild(results, 1000, false);
+  RunInChild(results, 100000, false);
+  long large = RunInChild(results, 1000000, true);
+  results.MemoryFlat("peak memory, 1,000 vs 1,000,000 records", small, large, 1024);
+  return results.ExitCode();
 }

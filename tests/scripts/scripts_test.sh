@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's scripts, run from a copy of them with the tools they call
+# The README's scripts (and bench.sh), run from a copy of them with the tools they call
 # (cmake, ninja, ctest, dpkg-query, apt-get, sudo) replaced by fakes that
 # record their arguments, so that nothing is built or installed.
 #   scripts_test.sh CASE SOURCE_DIR
@@ -13,7 +13,7 @@ tree="$work/tree"
 fakes="$work/fakes"
 log="$work/calls"
 mkdir -p "$tree/tools" "$tree/.ci" "$fakes"
-cp "$src/run.sh" "$src/test.sh" "$tree/"
+cp "$src/run.sh" "$src/test.sh" "$src/bench.sh" "$tree/"
 cp "$src/tools/deps.sh" "$tree/tools/"
 : >"$log"
 
@@ -112,6 +112,75 @@ case "$case_name" in
       has "$installed_test" libbenchmark-dev && fail "deps.sh installs libbenchmark-dev, which the benchmarks do not use"
     fi
     "$tree/tools/deps.sh" bogus >/dev/null 2>&1 && fail "deps.sh accepts an unknown argument"
+    ;;
+
+  bench-runs-every-benchmark)
+    # Benchmarks of the build folder: each writes its rows (as the bench
+    # support does) and exits as its targets decide.
+    bench="$tree/build-bench/bench"
+    mkdir -p "$bench"
+    benchmark() {
+      local name="$1" body="$2"
+      printf '#!/usr/bin/env bash\necho "%s ran" >>"%s"\n%s\n' "$name" "$log" "$body" >"$bench/$name"
+      chmod +x "$bench/$name"
+    }
+    row() {
+      printf 'printf %q' '%s\t%s\t%s\t%s\t%s\t%s\n'
+      printf ' %q' "$@"
+      printf ' >>"$DEBITOR_BENCH_TABLE"\n'
+    }
+    benchmark bench_alpha "$(row bench_alpha "open, 1,000" "1.5 ms (7 runs)" "at most 20 ms" "3.1 MiB" ok)"
+    benchmark bench_beta "$(row bench_beta "insert" "12.0 ms (7 runs)" "at most 150 ms" "3.2 MiB" ok)
+$(row bench_beta "in place" "4.0 ms (7 runs)" "-" "3.2 MiB" -)"
+    printf 'not a benchmark\n' >"$bench/bench_notes.txt"
+    printf '#!/usr/bin/env bash\necho "helper ran" >>"%s"\n' "$log" >"$bench/helper"
+    chmod +x "$bench/helper"
+    out="$("$tree/bench.sh" 2>&1)"
+    code=$?
+    [ "$code" -eq 0 ] || fail "bench.sh exits $code with every target met: $out"
+    grep -q "^cmake .*-B $tree/build-bench .*-DDEBITOR_BENCH=ON" "$log" || fail "bench.sh did not configure build-bench: $(cat "$log")"
+    grep -q "^cmake .*-DCMAKE_BUILD_TYPE=Release" "$log" || fail "bench.sh does not build for release"
+    grep -q "^ninja -C $tree/build-bench" "$log" || fail "bench.sh did not build"
+    for name in bench_alpha bench_beta; do
+      grep -q "^$name ran" "$log" || fail "bench.sh did not run $name"
+    done
+    grep -q "^helper ran" "$log" && fail "bench.sh ran a program that is not a benchmark"
+    table="$(sed -n '/^benchmark  /,$p' <<<"$out")"
+    grep -Eq "^bench_alpha +open, 1,000 +1.5 ms \(7 runs\) +at most 20 ms +3.1 MiB +ok" <<<"$table" ||
+      fail "the table lacks bench_alpha's row: '$out'"
+    grep -Eq "^bench_beta +in place +4.0 ms \(7 runs\) +- +3.2 MiB +-" <<<"$table" ||
+      fail "the table lacks bench_beta's row without a target: '$out'"
+    [ "$(grep -c '^bench_' <<<"$table")" -eq 3 ] || fail "the table does not hold the three rows: '$table'"
+
+    # A benchmark added later is run without an edit; a missed target and a
+    # benchmark that dies without a row fail the run, and both show.
+    benchmark bench_gamma "$(row bench_gamma "report" "0.9 s (5 runs)" "at most 0.3 s" "8.0 MiB" MISSED)
+exit 1"
+    benchmark bench_delta 'exit 3'
+    benchmark bench_epsilon "$(row bench_epsilon "open" "1.0 ms (7 runs)" "at most 20 ms" "3.0 MiB" ok)
+exit 139"
+    : >"$log"
+    out="$("$tree/bench.sh" 2>&1)"
+    code=$?
+    [ "$code" -eq 1 ] || fail "bench.sh exits $code with a target missed and a benchmark failed: $out"
+    for name in bench_alpha bench_beta bench_gamma bench_delta bench_epsilon; do
+      grep -q "^$name ran" "$log" || fail "bench.sh did not run $name"
+    done
+    grep -Eq "^bench_gamma +report +0.9 s \(5 runs\) +at most 0.3 s +8.0 MiB +MISSED" <<<"$out" ||
+      fail "the missed target is not in the table: '$out'"
+    grep -Eq "^bench_delta +the benchmark +exit 3 +exit 0 .*FAILED" <<<"$out" ||
+      fail "the benchmark that died without a row is not in the table: '$out'"
+    grep -Eq "^bench_epsilon +the benchmark +exit 139 +exit 0 .*FAILED" <<<"$out" ||
+      fail "the benchmark that died after its rows is not in the table: '$out'"
+    grep -Eq "^bench_gamma +the benchmark" <<<"$out" &&
+      fail "a benchmark whose rows say why it failed gets an exit row too: '$out'"
+
+    # Only the named ones; an unknown name is refused.
+    : >"$log"
+    out="$("$tree/bench.sh" bench_beta 2>&1)" || fail "bench.sh bench_beta failed: $out"
+    grep -q "^bench_beta ran" "$log" || fail "bench.sh bench_beta did not run it"
+    grep -q "^bench_alpha ran" "$log" && fail "bench.sh bench_beta ran bench_alpha too"
+    "$tree/bench.sh" bench_nothing >/dev/null 2>&1 && fail "bench.sh accepts a benchmark that is not there"
     ;;
 
   *)
