@@ -2,6 +2,7 @@
 
 #include "common/strings.h"
 #include "files/known_files.h"
+#include "files/book_locks.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
 
@@ -72,6 +73,7 @@ DictionaryResult OpenDictionaryFile(DictionaryFile& dict, const DictionaryDescri
       dict.Handle = kNoFile;
       return kDictionaryIoError;
     }
+    HoldCreatedBook(name);
   }
   dict.Ok = true;
   return kDictionaryOk;

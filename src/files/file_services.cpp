@@ -286,6 +286,15 @@ bool FileExists(std::string_view name) {
   return lstat(Resolve(name).c_str(), &st) == 0;
 }
 
+bool FileIsNamed(FileHandle handle, std::string_view name) {
+  if (!BareName(name)) return false;
+  struct stat open, named;
+  return ::fstat(handle, &open) == 0 && ::stat(Resolve(name).c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+std::string FileNameOnDisk(std::string_view name) { return BareName(name) ? Resolve(name) : std::string(); }
+
 FileFaultPlan& FileFaults() { return g_faults; }
 void ResetFileFaults() { g_faults = FileFaultPlan{}; }
 

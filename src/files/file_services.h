@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace debitor {
@@ -70,11 +71,19 @@ bool FileCreateNew(FileHandle& handle, std::string_view name);
 // is left: removed now or there was none.
 bool FileDelete(std::string_view name);
 
+// Whether the open file is the file that the name (any letter case, a link
+// followed) stands for now: the same device and inode.
+bool FileIsNamed(FileHandle handle, std::string_view name);
+
 // Free bytes on the file system of the current directory.
 uint64_t FreeSpace();
 
 // Whether a file of that name (any letter case) exists in the current directory.
 bool FileExists(std::string_view name);
+// The name as it stands on disk: the exact name when it exists, else the
+// first entry of the current directory that matches it in any letter case,
+// else the name as given.  Empty for a name that is not a bare file name.
+std::string FileNameOnDisk(std::string_view name);
 
 // --- the test seam ---
 // Reads are the calls of FileRead and FileReadSome.  Writes are the calls
@@ -108,6 +117,9 @@ struct FileFaultPlan {
   // When set, FreeSpace() answers this instead of asking the file system.
   bool freeSpaceSet = false;
   uint64_t freeSpace = 0;
+  // When above 0, how long a change waits for the readers of its book
+  // (files/book_locks.h) instead of kChangeWaitMs.
+  int changeWaitMs = 0;
 };
 FileFaultPlan& FileFaults();
 void ResetFileFaults();

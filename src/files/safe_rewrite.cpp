@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/strings.h"
+#include "files/book_locks.h"
 #include "files/known_files.h"
 
 namespace debitor {
@@ -297,78 +298,12 @@ bool IsSafetyCopyName(std::string_view name) {
   return name.size() > s.size() && NamesEqualIgnoringCase(name.substr(name.size() - s.size()), s);
 }
 
-ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const RecordChange& change) {
-  if (handle == kNoFile || fileName.size() >= kNameField) return ChangeResult::Failed;
+namespace {
+
+// Finishes what a change left behind in the file, which is open as `file`
+// (kNoFile: it could not be opened) and whose change lock the caller holds.
+RecoveryResult Recover(std::string_view fileName, uint32_t recordSize, FileHandle file) {
   const std::string copyName = SafetyCopyName(fileName);
-  // A copy left by an earlier change that could not be put back: the file is
-  // not what the caller saw.  Put it back and let the caller start again.
-  if (FileExists(copyName)) {
-    RecoverChange(fileName, change.recordSize);
-    return ChangeResult::Failed;
-  }
-  Plan plan;
-  if (!MakePlan(change, FileSize(handle), plan)) return ChangeResult::Failed;
-  const uint64_t saved = plan.to - plan.from;
-  const uint64_t growth = plan.changedSize > plan.size ? plan.changedSize - plan.size : 0;
-  if (FreeSpace() < kHeaderSize + plan.anchor + saved + growth + kSpaceSlack) return ChangeResult::NoSpace;
-
-  std::vector<uint8_t> buffer(kBlock);
-  Header h;
-  h.recordSize = change.recordSize;
-  h.originalSize = plan.size;
-  h.changedSize = plan.changedSize;
-  h.from = plan.from;
-  h.length = saved;
-  h.anchorLength = plan.anchor;
-  std::memcpy(h.name, fileName.data(), fileName.size());
-
-  // 1. The safety copy: the anchor and the saved part, then the header, durable.
-  FileHandle copy = kNoFile;
-  if (!FileCreateNew(copy, copyName)) return ChangeResult::Failed;
-  Checksum sum;
-  uint8_t header[kHeaderSize];
-  FileSeek(copy, kHeaderSize);
-  bool ok = CopyBytes(handle, plan.from - plan.anchor, copy, plan.anchor + saved, buffer, &sum);
-  if (ok) {
-    h.dataChecksum = sum.Value();
-    EncodeHeader(h, header);
-    FileSeek(copy, 0);
-    ok = FileWriteBlock(copy, kHeaderSize, header) && FileSync(copy) && FileSyncDirectory();
-  }
-  if (!ok) {
-    // The file is untouched.  A copy that cannot be removed is either torn
-    // (and will be discarded) or complete (and putting it back changes nothing).
-    FileClose(copy);
-    FileDelete(copyName);
-    return ChangeResult::Failed;
-  }
-
-  // 2. The rewrite in place; 3. the copy removed.  When either fails, the
-  // saved part goes back at once.
-  if (Rewrite(handle, copy, change, plan, buffer)) {
-    FileClose(copy);
-    if (FileDelete(copyName)) return ChangeResult::Done;
-    if (FileOpen(copy, copyName)) {
-      if (PutBack(handle, copy, h, buffer)) {
-        FileClose(copy);
-        FileDelete(copyName);
-      }
-      FileClose(copy);
-    }
-    return ChangeResult::Failed;
-  }
-  if (PutBack(handle, copy, h, buffer)) {
-    FileClose(copy);
-    FileDelete(copyName);  // (left behind, it would only be put back again)
-  } else {
-    FileClose(copy);
-  }
-  return ChangeResult::Failed;
-}
-
-RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
-  const std::string copyName = SafetyCopyName(fileName);
-  if (!FileExists(copyName)) return RecoveryResult::Clean;
   auto discard = [&](FileHandle& copy) {
     FileClose(copy);
     return FileDelete(copyName) ? RecoveryResult::Discarded : RecoveryResult::Failed;
@@ -406,8 +341,7 @@ RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
   // Does it belong to the file as it stands?  The change never touches the
   // bytes before `from`, and leaves the length between the two it names.
   if (h.recordSize != recordSize || !SameName(h.name, fileName)) return discard(copy);
-  FileHandle file = kNoFile;
-  if (!FileOpen(file, fileName)) {
+  if (file == kNoFile) {
     if (FileExists(fileName)) {
       FileClose(copy);
       return RecoveryResult::Failed;
@@ -419,21 +353,96 @@ RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
   if (fits && h.anchorLength > 0) {
     FileSeek(file, h.from - h.anchorLength);
     if (!ReadExactly(file, h.anchorLength, buffer.data())) {
-      FileClose(file);
       FileClose(copy);
       return RecoveryResult::Failed;
     }
     fits = std::memcmp(buffer.data(), anchor.data(), h.anchorLength) == 0;
   }
-  if (!fits) {
-    FileClose(file);
-    return discard(copy);
-  }
+  if (!fits) return discard(copy);
   bool ok = PutBack(file, copy, h, buffer);
-  FileClose(file);
   FileClose(copy);
   if (!ok || !FileDelete(copyName)) return RecoveryResult::Failed;
   return RecoveryResult::Undone;
+}
+
+}  // namespace
+
+ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const RecordChange& change) {
+  if (handle == kNoFile || fileName.size() >= kNameField) return ChangeResult::Failed;
+  // The open file must be the one the name stands for: a book renamed away
+  // and replaced under an open browser is not changed through its old handle.
+  if (!FileIsNamed(handle, fileName)) return ChangeResult::Failed;
+  // No reader reads the book while it changes, and no other writer changes it.
+  BookChangeLock lock;
+  if (!lock.Take(handle)) return ChangeResult::Failed;
+  const std::string copyName = SafetyCopyName(fileName);
+  // A copy left by an earlier change that could not be put back: the file is
+  // not what the caller saw.  Put it back and let the caller start again.
+  if (FileExists(copyName)) {
+    Recover(fileName, change.recordSize, handle);
+    return ChangeResult::Failed;
+  }
+  Plan plan;
+  if (!MakePlan(change, FileSize(handle), plan)) return ChangeResult::Failed;
+  const uint64_t saved = plan.to - plan.from;
+  const uint64_t growth = plan.changedSize > plan.size ? plan.changedSize - plan.size : 0;
+  if (FreeSpace() < kHeaderSize + plan.anchor + saved + growth + kSpaceSlack) return ChangeResult::NoSpace;
+
+  std::vector<uint8_t> buffer(kBlock);
+  Header h;
+  h.recordSize = change.recordSize;
+  h.originalSize = plan.size;
+  h.changedSize = plan.changedSize;
+  h.from = plan.from;
+  h.length = saved;
+  h.anchorLength = plan.anchor;
+  std::memcpy(h.name, fileName.data(), fileName.size());
+
+  // Steps 1-5: the safety copy (created, the anchor and the saved part, the
+  // header), made durable with its name.
+  FileHandle copy = kNoFile;
+  if (!FileCreateNew(copy, copyName)) return ChangeResult::Failed;
+  Checksum sum;
+  uint8_t header[kHeaderSize];
+  FileSeek(copy, kHeaderSize);
+  bool ok = CopyBytes(handle, plan.from - plan.anchor, copy, plan.anchor + saved, buffer, &sum);
+  if (ok) {
+    h.dataChecksum = sum.Value();
+    EncodeHeader(h, header);
+    FileSeek(copy, 0);
+    ok = FileWriteBlock(copy, kHeaderSize, header) && FileSync(copy) && FileSyncDirectory();
+  }
+  if (!ok) {
+    // The file is untouched.  A copy that cannot be removed is either torn
+    // (and will be discarded) or complete (and putting it back changes nothing).
+    FileClose(copy);
+    FileDelete(copyName);
+    return ChangeResult::Failed;
+  }
+
+  // Steps 6-8: the rewrite in place, durable.  Steps 9-10: the copy removed,
+  // and its removal durable; only then is the change done.  When any of them
+  // fails, the saved part goes back at once (from the copy, still open even
+  // once its name is gone), so that "failed" means "as before" whether or not
+  // the copy's name comes back after a power cut.
+  if (Rewrite(handle, copy, change, plan, buffer) && FileDelete(copyName) && FileSyncDirectory()) {
+    FileClose(copy);
+    return ChangeResult::Done;
+  }
+  if (PutBack(handle, copy, h, buffer)) FileDelete(copyName);  // (left behind, it would only be put back again)
+  FileClose(copy);
+  return ChangeResult::Failed;
+}
+
+RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
+  if (!FileExists(SafetyCopyName(fileName))) return RecoveryResult::Clean;
+  FileHandle file = kNoFile;
+  if (!FileOpen(file, fileName)) return Recover(fileName, recordSize, kNoFile);
+  BookChangeLock lock;
+  RecoveryResult result = lock.Take(file) ? Recover(fileName, recordSize, file) : RecoveryResult::Failed;
+  lock.Release();
+  FileClose(file);
+  return result;
 }
 
 bool RecoverBooks() {

@@ -8,6 +8,7 @@
 
 #include "common/convert.h"
 #include "common/strings.h"
+#include "files/book_locks.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
 
@@ -179,6 +180,7 @@ JournalResult OpenJournal(JournalStorage& j, const JournalDescriptor& descriptor
       j.Handle = kNoFile;
       return Fail(j, kJournalIoError);
     }
+    HoldCreatedBook(name);
   }
   j.Ok = true;
   return kJournalOk;

@@ -49,4 +49,19 @@ bool LockDataDirectory(DirectoryLock& lock) {
   return true;
 }
 
+bool HoldDataBooks(BookHolds& holds) {
+  if (holds.TakeAll() != BookHoldResult::InUse) return true;
+  std::string book = holds.Book();
+  for (char& c : book)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  if (holds.Holder() > 0) {
+    fprintf(stderr, "debitor: the book %s in %s is in use by another copy of debitor (process %ld).\n", book.c_str(),
+            ShownDirectory().c_str(), static_cast<long>(holds.Holder()));
+  } else {
+    fprintf(stderr, "debitor: the book %s in %s is in use by another copy of debitor.\n", book.c_str(),
+            ShownDirectory().c_str());
+  }
+  return false;
+}
+
 }  // namespace debitor

@@ -2,6 +2,7 @@
 // locked for as long as the program runs.
 #pragma once
 
+#include "files/book_locks.h"
 #include "platform/directory_lock.h"
 
 namespace debitor {
@@ -11,5 +12,12 @@ namespace debitor {
 // start.  When the directory cannot be locked at all (a file system without
 // locks), warns in one line and gives true.
 bool LockDataDirectory(DirectoryLock& lock);
+
+// Takes the interactive hold on every book of the current directory, by the
+// book file itself, so that a book reached through a link from another
+// directory is held too.  When another copy holds one, says so in one line on
+// standard error (the book and the other copy's process) and gives false.  A
+// file system that cannot lock was warned about with the directory: true.
+bool HoldDataBooks(BookHolds& holds);
 
 }  // namespace debitor

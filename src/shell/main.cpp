@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   if (answered >= 0) return answered;
   debitor::DirectoryLock books;  // held until the program ends
   if (!debitor::LockDataDirectory(books)) return 1;
+  debitor::BookHolds held;  // each book by its file, also reached through links; held until the end
+  if (!debitor::HoldDataBooks(held)) return 1;
   // A change of a journal or dictionary that a crash left half done is undone
   // before anything reads the books (a book that cannot be recovered says so
   // when it is opened).

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_files.h"
 #include "vterm_harness.h"
 
 namespace debitor::e2e {
@@ -220,6 +221,58 @@ TEST(DataDirectoryLockE2E, ACopyKilledLeavesTheBooksFreeForTheNext) {
   EXPECT_TRUE(EndsFromTheMenu(next));
   // The lock is the directory itself: nothing was left in it.
   EXPECT_TRUE(std::filesystem::is_empty(next.Dir()));
+}
+
+// A journal reached from a second directory, through a hard link or a
+// symbolic link, is the same book: a copy there is refused while the first
+// holds it, exactly as in the same directory, and starts once it has ended.
+TEST(DataDirectoryLockE2E, ABookLinkedIntoAnotherDirectoryIsRefusedWhileHeld) {
+  struct Case {
+    const char* name;
+    bool symbolic;
+  } cases[] = {{"a hard link", false}, {"a symbolic link", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VtermSession first;
+    e2e::Write(first.Dir() + "/SELL1.BAS", e2e::Record("01.02.24", "1", "Иванов", "Сахар", "10.00"));
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(MenuShown(first)) << first.Row(0);
+
+    char tmpl[] = "/tmp/debitor-linked-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string other = tmpl;
+    const std::string book = first.Dir() + "/SELL1.BAS", linked = other + "/SELL1.BAS";
+    ASSERT_EQ(c.symbolic ? symlink(book.c_str(), linked.c_str()) : link(book.c_str(), linked.c_str()), 0);
+    {
+      OtherCopy second;
+      ASSERT_TRUE(second.Start(other));
+      int status = -1;
+      ASSERT_TRUE(second.WaitExit(status));
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_EQ(second.Err(), "debitor: the book SELL1.BAS in " + other +
+                                  " is in use by another copy of debitor (process " + std::to_string(first.Pid()) +
+                                  ").\n");
+      EXPECT_EQ(second.Screen().find('\x1b'), std::string::npos) << second.Screen();
+      EXPECT_TRUE(second.ModesUnchanged());
+    }
+    // The first keeps working, and once it has ended the second starts.
+    first.Send(vt::kDown);
+    EXPECT_TRUE(first.WaitFor([&] { return Highlighted(first) == 2; }, kCeilingMs));
+    EXPECT_TRUE(EndsFromTheMenu(first));
+    {
+      OtherCopy second;
+      ASSERT_TRUE(second.Start(other));
+      EXPECT_TRUE(second.WaitForScreenBytes(kAltScreen)) << second.Err();
+      second.Kill(SIGTERM);
+      int status = -1;
+      EXPECT_TRUE(second.WaitExit(status));
+      EXPECT_EQ(second.Err(), "");
+    }
+    EXPECT_EQ(e2e::Read(book), e2e::Record("01.02.24", "1", "Иванов", "Сахар", "10.00"));
+    unlink(linked.c_str());
+    rmdir(other.c_str());
+  }
 }
 
 TEST(DataDirectoryLockE2E, ADirectoryThatCannotBeLockedStartsWithAWarning) {

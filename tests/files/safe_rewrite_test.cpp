@@ -136,17 +136,26 @@ TEST_F(SafeRewriteTest, TheRewriteMovesBlocksNotRecords) {
 // the next start, one that answers Failed is not; after a crash the file is
 // one or the other.  Byte for byte: "before" keeps even a trailing fragment.
 // Without a crash, and unless the disk refuses every later write, a failed
-// change has put the records back already, before any recovery.
+// change has put the records back already, before any recovery.  When the
+// disk refuses every write from the one that makes the copy's removal
+// durable on, the records cannot be put back and the copy's name is gone:
+// the change stands (answered as failed, since it was not known to be
+// durable).
 void ExpectBeforeOrAfter(const SweepRun& run, const std::string& before, const std::string& after) {
   if (!run.crashed() && run.fault != test::SweepFault::FullDisk) {
     EXPECT_EQ(ReadFileBytes(kFile), run.succeeded ? after : before) << "as the change left it";
     EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
   }
+  const bool removed = !std::filesystem::exists(SafetyCopyName(kFile));
   RecoveryResult recovered = RecoverChange(kFile, kSize);
   EXPECT_NE(recovered, RecoveryResult::Failed);
   EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
   const std::string now = ReadFileBytes(kFile);
   if (run.crashed()) {
+    EXPECT_TRUE(now == before || now == after) << now;
+  } else if (run.fault == test::SweepFault::FullDisk && !run.succeeded && removed) {
+    // No copy left: nothing written yet, or written up to the copy's removal.
+    EXPECT_EQ(recovered, RecoveryResult::Clean);
     EXPECT_TRUE(now == before || now == after) << now;
   } else {
     EXPECT_EQ(now, run.succeeded ? after : before);
@@ -287,6 +296,51 @@ TEST_F(SafeRewriteTest, AChangeWithACopyLeftBehindPutsItBackAndFails) {
   EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
   EXPECT_EQ(Change(Delete(0)), ChangeResult::Done);
   EXPECT_EQ(ReadFileBytes(kFile), before.substr(kSize));
+}
+
+// A book renamed away and another put in its place while it is open: the
+// change would go into the old file, which the name no longer reaches.
+TEST_F(SafeRewriteTest, AFileNoLongerReachedByItsNameIsNotChanged) {
+  const std::string before = Records("ABC"), replaced = Records("XYZ");
+  struct Case {
+    const char* name;
+    void (*swap)();
+  } cases[] = {
+      {"renamed and replaced", [] {
+         std::filesystem::rename(kFile, "OLD.DAT");
+         WriteFileBytes(kFile, Records("XYZ"));
+       }},
+      {"removed and replaced", [] {
+         std::filesystem::remove(kFile);
+         WriteFileBytes(kFile, Records("XYZ"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("OLD.DAT");
+    WriteFileBytes(kFile, before);
+    FileHandle h = kNoFile;
+    ASSERT_TRUE(FileOpen(h, kFile));
+    c.swap();
+    ResetFileFaults();
+    EXPECT_EQ(ChangeRecords(h, kFile, Delete(0)), ChangeResult::Failed);
+    EXPECT_EQ(FileFaults().writes, 0);
+    FileClose(h);
+    EXPECT_EQ(ReadFileBytes(kFile), replaced);
+    if (std::filesystem::exists("OLD.DAT")) {
+      EXPECT_EQ(ReadFileBytes("OLD.DAT"), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
+  }
+  // Reached through a link, the file is the one its name stands for.
+  WriteFileBytes("REAL.DAT", before);
+  std::filesystem::remove(kFile);
+  std::filesystem::create_symlink("REAL.DAT", kFile);
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpen(h, kFile));
+  EXPECT_EQ(ChangeRecords(h, kFile, Delete(0)), ChangeResult::Done);
+  FileClose(h);
+  EXPECT_EQ(ReadFileBytes("REAL.DAT"), before.substr(kSize));
 }
 
 TEST_F(SafeRewriteTest, SafetyCopyNames) {
