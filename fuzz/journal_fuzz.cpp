@@ -217,7 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           Check((dup.Check == debitor::kRecordDuplicate) == isDup, "the duplicate check is wrong");
         }
         debitor::RecordCheckResult complete = debitor::CheckRecordComplete(s.journal);
-        int want = !debitor::ValidDate(record.data()) ? 1 : record[8] == ' ' ? 2 : record[53] == ' ' ? 5 : 0;
+        int want = !debitor::ValidDate(record.data()) ? 1
+                   : record[8] == ' '                  ? 2
+                   : record[23] == ' '                 ? 3
+                   : record[53] == ' '                 ? 5
+                                                       : 0;
         Check(complete.Field == want, "the completeness check names the wrong field", std::to_string(complete.Field));
         break;
       }

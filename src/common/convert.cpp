@@ -47,7 +47,10 @@ std::optional<BookDate> ValidDate(const void* text8) {
   const BookDate date = ParseDate(text8);
   if (date.Day == 0 || date.Month == 0 || date.Month > 12) return std::nullopt;
   static const uint16_t kLongest[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (date.Day > kLongest[date.Month]) return std::nullopt;
+  const unsigned year = 1900u + date.Year;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const uint16_t longest = date.Month == 2 && leap ? 29 : kLongest[date.Month];
+  if (date.Day > longest) return std::nullopt;
   return date;
 }
 

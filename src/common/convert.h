@@ -18,7 +18,8 @@ struct BookDate {
 };
 
 // The date of the eight bytes DD.MM.YY (any separators), or none when they
-// are not digits or not a day of the calendar.
+// are not digits or not a day of the calendar (29.02 only in a leap year,
+// 2000 among them).
 std::optional<BookDate> ValidDate(const void* text8);
 // The date of DD.MM.YY taken as it stands, without any check: each group is
 // its two bytes less '0', times ten for the first.

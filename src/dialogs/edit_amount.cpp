@@ -61,8 +61,9 @@ struct AmountField {
     return false;
   }
   // On leaving: no leading blanks, and two decimals after the point.
-  void Complete() {
+  void Complete(EmptyAmount empty) {
     RemoveLeadingBlanks(bytes, width);
+    if (empty == EmptyAmount::Stays && bytes[0] == ' ') return;
     int p = Point();
     if (p < 0) {
       int q = 0;
@@ -83,7 +84,8 @@ struct AmountField {
 
 }  // namespace
 
-EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field) {
+EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field,
+                      EmptyAmount empty) {
   if (width == 0) return kResultPress;
   AmountField f{field, width};
   uint16_t pos = start < width ? start : static_cast<uint16_t>(width - 1);
@@ -128,7 +130,7 @@ EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row
     }
   };
   EditResult result = RunEditor(rules, field, width, col, row, pos);
-  f.Complete();
+  f.Complete(empty);
   DrawField(field, width, col, row, pos);
   return result;
 }

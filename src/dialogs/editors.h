@@ -34,9 +34,16 @@ constexpr uint8_t FieldMarker = 0x19;
 // Free text, width characters from (col, row), cursor at start on entry.
 EditResult EditText(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field);
 
+// What an amount field left empty becomes.
+enum class EmptyAmount : uint8_t {
+  Zero,   // "0.00"
+  Stays,  // all blanks: an amount that may be left out
+};
+
 // A money amount: digits and one point, two decimals at most; completed to
-// two decimals on leaving ("0.00" for an empty field).
-EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field);
+// two decimals on leaving (an empty field as `empty` says).
+EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row, uint8_t* field,
+                      EmptyAmount empty = EmptyAmount::Zero);
 
 // A date DD.MM.YY, 8 characters; F4 or a press on the marker two columns
 // after the field puts today's date.

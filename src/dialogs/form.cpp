@@ -34,6 +34,7 @@ constexpr KindRow kKinds[] = {
     /* KindAmount */ {[](uint8_t* t, uint16_t w, uint16_t c, uint16_t r) { return EditAmount(0, w, c, r, t); }, false, false},
     /* KindPattern */ {[](uint8_t* t, uint16_t, uint16_t c, uint16_t r) { return EditPattern(0, c, r, t); }, false, false},
     /* KindDictionary */ {[](uint8_t*, uint16_t w, uint16_t c, uint16_t r) { return EditDictionaryField(w, c, r); }, true, true},
+    /* KindOptionalAmount */ {[](uint8_t* t, uint16_t w, uint16_t c, uint16_t r) { return EditAmount(0, w, c, r, t, EmptyAmount::Stays); }, false, false},
 };
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 

@@ -23,6 +23,8 @@ enum FieldKind : uint8_t {
   KindAmount = 2,
   KindPattern = 3,
   KindDictionary = 4,
+  // An amount that may be left empty (a bound the operator leaves out).
+  KindOptionalAmount = 5,
 };
 
 struct FormDescriptor {

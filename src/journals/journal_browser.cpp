@@ -5,6 +5,7 @@
 #include "journals/journal_browser.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "common/cp866.h"
@@ -129,6 +130,7 @@ Flow Browser::EntryLoop(Entry what) {
   entryForm_.Title = Cp(kTitles[static_cast<int>(what)]);
   if (what == Entry::First || what == Entry::Add) BlankWork();
   else store_.WorkRecord = store_.ReadRecord;
+  const JournalBuffer original = store_.WorkRecord;
   for (;;) {
     RunForm(entryForm_);
     if (entryForm_.Result == kFormClear) {
@@ -139,6 +141,9 @@ Flow Browser::EntryLoop(Entry what) {
       // Esc in the first-record form ends the browser; elsewhere nothing is saved.
       return what == Entry::First && entryForm_.Result == kFormEscaped ? Flow::Close : Flow::Continue;
     }
+    // An edit that changed nothing has nothing to save.
+    if (what == Entry::Edit && std::memcmp(store_.WorkRecord.data(), original.data(), store_.RecordSize) == 0)
+      return Flow::Continue;
     RecordCheckResult check = CheckRecordNotDuplicate(store_);
     if (check.Check == kRecordAccepted) check = CheckRecordComplete(store_);
     switch (check.Check) {

@@ -57,7 +57,9 @@ FormDescriptor BuildMaskForm(const JournalDescriptor& j, uint8_t* values) {
     if (c < 1 || c > j.FieldCount) continue;
     const size_t column = static_cast<size_t>(c - 1);
     f.FieldPos[i] = j.MaskFieldPos[i];
-    f.FieldKinds[i] = KindOf(j.FieldKind[column]);
+    // A bound the operator does not type stays empty: it means no bound.
+    const FieldKind kind = KindOf(j.FieldKind[column]);
+    f.FieldKinds[i] = kind == KindAmount ? KindOptionalAmount : kind;
     f.FieldDicts[i] = j.FieldDictionary[column];
     f.FieldWidths[i] = j.FieldSize[column];
     f.Labels[i] = j.MaskLabel[i];

@@ -54,6 +54,7 @@ JournalDescriptor Make(const JournalTexts& t) {
   d.FieldPos = {{{35, 8}, {35, 10}, {35, 12}, {35, 14}, {35, 16}}};
   d.FieldKind = {KindDate, KindText, KindDictionary, KindDictionary, KindAmount};
   d.FieldDictionary = {nullptr, nullptr, &CustomersDictionary(), &t.itemDictionary, nullptr};
+  d.FieldRequired = {false, false, true, false, false};
   d.FieldLabel = {Cp("Дата:"), Cp("Номер документа:"), Cp("Покупатель:"), Cp(t.itemLabel), Cp("Сумма:")};
   d.FieldLabelPos = {{{15, 8}, {15, 10}, {15, 12}, {15, 14}, {15, 16}}};
 

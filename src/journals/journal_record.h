@@ -70,6 +70,8 @@ struct JournalDescriptor {
   std::array<ScreenPos, kJournalMaxFields> FieldPos{};
   std::array<uint8_t, kJournalMaxFields> FieldKind{};  // FieldKind values of the form engine
   std::array<const DictionaryDescriptor*, kJournalMaxFields> FieldDictionary{};
+  // A dictionary-bound field the record cannot do without (the customer).
+  std::array<bool, kJournalMaxFields> FieldRequired{};
   std::array<std::string, kJournalMaxFields> FieldLabel{};  // CP866, up to 64 characters
   std::array<ScreenPos, kJournalMaxFields> FieldLabelPos{};
 

@@ -336,7 +336,10 @@ RecordCheckResult CheckRecordComplete(const JournalStorage& j) {
       case KindDate:
         if (!ValidDate(field)) return {kRecordBadDate, k};
         break;
-      default:  // a dictionary-bound field is not looked at
+      case KindDictionary:  // only the one the record cannot do without
+        if (d.FieldRequired[static_cast<size_t>(k - 1)] && field[0] == ' ') return {kRecordBlankField, k};
+        break;
+      default:
         break;
     }
   }

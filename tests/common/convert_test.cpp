@@ -16,10 +16,14 @@ TEST(ValidDate, AcceptsAndRefuses) {
   struct Case {
     const char* text;
     bool valid;
-  } cases[] = {{"31.12.99", true},  {"01.01.00", true},  {"28.02.96", true}, {"29.02.96", false},
-               {"29.02.00", false}, {"31.04.98", false}, {"30.04.98", true}, {"00.05.98", false},
+  } cases[] = {{"31.12.99", true},  {"01.01.00", true},  {"28.02.96", true}, {"29.02.96", true},
+               {"29.02.00", true},  {"31.04.98", false}, {"30.04.98", true}, {"00.05.98", false},
                {"15.13.98", false}, {"15.00.98", false}, {"1a.05.98", false}, {"15/05/98", true},
-               {"  .  .  ", false}, {"31.12.89", true},  {"32.01.90", false}};
+               {"  .  .  ", false}, {"31.12.89", true},  {"32.01.90", false},
+               // 29 February: only in a leap year (YY below 90 is 20YY, so 28 is 2028 and 89 is 2089).
+               {"29.02.28", true},  {"29.02.27", false}, {"29.02.92", true}, {"29.02.90", false},
+               {"29.02.89", false}, {"29.02.88", true},  {"30.02.96", false}, {"30.02.00", false},
+               {"29.03.97", true},  {"28.02.97", true}};
   for (const auto& c : cases) EXPECT_EQ(ValidDate(c.text).has_value(), c.valid) << c.text;
   std::optional<BookDate> d = ValidDate("31.12.99");
   ASSERT_TRUE(d);

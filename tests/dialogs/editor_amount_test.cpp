@@ -95,6 +95,35 @@ TEST_F(EditAmount_, BackspaceOverThePointShowsTheDigitsClosedUp) {
   EXPECT_EQ(buf, Field("1234.00", kWidth));
 }
 
+// An amount that may be left out: empty stays empty whatever emptied it; any
+// figure is completed as in every amount field.
+TEST_F(EditAmount_, AnAmountThatMayBeLeftOutStaysEmpty) {
+  const struct {
+    const char* name;
+    const char* before;
+    const char* script;
+    const char* after;
+  } cases[] = {
+      {"passed through with Enter", "", "<Enter>", ""},
+      {"left with Esc", "", "<Esc>", ""},
+      {"cleared with F1", "12.34", "<F1><Enter>", ""},
+      {"rubbed out", "", "5<BS><Enter>", ""},
+      {"a figure is completed", "", "5<Enter>", "5.00"},
+      {"a bound kept as it was", "100.00", "<Enter>", "100.00"},
+      {"leading blanks go", "  7", "<Enter>", "7.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InsertMode = 1;
+    std::string buf = Field(c.before, kWidth);
+    Play(term, c.script, kCol, kRow);
+    EditAmount(0, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()), EmptyAmount::Stays);
+    EXPECT_EQ(buf, Field(c.after, kWidth));
+    EXPECT_EQ(RowText(kRow, kCol, kWidth), buf);
+    EXPECT_EQ(term.StepsLeft(), 0u);
+  }
+}
+
 TEST_F(EditAmount_, CompletionStaysInsideANarrowField) {
   // Decimals that would fall past the field's end are not written.
   std::string guard = "####";

@@ -162,6 +162,85 @@ TEST(JournalE2E, TwoSalesEnteredOneShownByAMaskAndListed) {
   EXPECT_EQ(Read(dir + "/COORD.DAT"), "");
 }
 
+// The form's checks on the real program: 29 February of a leap year is a
+// date, a sale without a customer is refused on that field, an edit saved
+// unchanged closes the form, and a mask walked through with Enter alone
+// shows every record.
+TEST(JournalE2E, LeapDayBlankCustomerUnchangedEditAndAnEmptyMask) {
+  VtermSession s;
+  const std::string dir = s.Dir();
+  const std::string journal = Record("05.03.98", "A-1", "Петров", "Стул", "1250.00") +
+                              Record("07.03.98", "B-2", "Петров", "Стул", "300.00");
+  Write(dir + "/SELL1.BAS", journal);
+  Write(dir + "/salesmen.dic", Field("Петров", 15));
+  Write(dir + "/towar.dic", Field("Стул", 15));
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; })) << s.Row(3);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        2 ")) << s.Row(18);
+
+  // A sale on 29.02.28 with no customer: refused, the form again on the customer.
+  for (int i = 0; i < 4; ++i) s.Send(vt::kRight);  // "Добавить "
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(46, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(6, 32, "Добавление записи.")) << s.Row(6);
+  s.Send("290228");
+  s.Send(vt::kEnter);
+  s.Send("C-3");
+  for (int i = 0; i < 3; ++i) s.Send(vt::kEnter);  // the number, then customer and goods passed
+  s.Send("10");
+  s.Send(vt::kEnter);
+  s.Send(vt::kEnter);  // "  Ввод данных  "
+  ASSERT_TRUE(s.WaitForText(10, 25, " Незаполненное поле !")) << s.Row(10);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.CursorRow() == 12 && s.Text(10, 25, 5) != " Неза"; })) << s.CursorRow();
+  EXPECT_EQ(s.Text(8, 35, 8), "29.02.28");
+  s.Send(vt::kF4);
+  ASSERT_TRUE(s.WaitForText(4, 32, "│Петров         │")) << s.Row(4);
+  s.Send(vt::kEnter);  // " Выбрать "
+  ASSERT_TRUE(s.WaitForText(12, 34, " Петров          ↓")) << s.Row(12);
+  s.Send(vt::kEsc);    // to the buttons
+  s.Send(vt::kEnter);  // "  Ввод данных  "
+  ASSERT_TRUE(s.WaitForText(7, 2, "│29.02.28│C-3           │Петров         │               │10.00            │"))
+      << s.Row(7);
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        3 ")) << s.Row(18);
+  const std::string withLeapDay = Read(dir + "/SELL1.BAS");
+  ASSERT_EQ(withLeapDay, journal + Record("29.02.28", "C-3", "Петров", "", "10.00"));
+
+  // Its edit saved unchanged: the form closes, no message, nothing written.
+  s.Send(vt::kLeft);  // " Изменить"
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(35, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(6, 32, "Изменение записи.")) << s.Row(6);
+  s.Send(vt::kEsc);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Text(6, 32, 9) != "Изменение" && s.Text(7, 2, 10) == "│29.02.28│"; }))
+      << s.Row(6);
+  // (A message would take every key but Enter: the next step would not come.)
+  EXPECT_NE(s.Text(10, 25, 24), "Эта запись уже внесена !");
+  EXPECT_EQ(Read(dir + "/SELL1.BAS"), withLeapDay);
+
+  // The mask walked through with Enter alone: every record stays shown.
+  for (int i = 0; i < 3; ++i) s.Send(vt::kLeft);  // "  Маска  "
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(2, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(5, 24, "Выберите значения полей для просмотра")) << s.Row(5);
+  for (int i = 0; i < 7; ++i) s.Send(vt::kEnter);  // six fields, then " Установ маски "
+  ASSERT_TRUE(s.WaitFor([&] {
+    return s.Text(5, 24, 9) != "Выберите" && s.Text(18, 52, 25) == "Всего показано:        3 " &&
+           s.Text(21, 28, 13) == "Суммы от: все";
+  })) << s.Row(18);
+  EXPECT_NE(s.Text(10, 25, 28), "По данной маске нет данных !");
+
+  s.Send(vt::kEsc);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F && s.Text(1, 27, 9) != "Закуплено"; })) << s.Row(3);
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read(dir + "/SELL1.BAS"), withLeapDay);
+}
+
 TEST(JournalE2E, MenuItemTwoOpensThePaymentsJournalAndComesBackToItemTwo) {
   VtermSession s;
   ASSERT_TRUE(s.Start());

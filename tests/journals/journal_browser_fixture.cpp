@@ -79,8 +79,7 @@ void JournalBrowserTest::FillMask(const char* from, const char* to, const char* 
     }
     term.Key(keys::kEnter);
   }
-  // The fields not reached keep their text (an amount field passed through
-  // would become 0.00, a bound).
+  // The fields not reached keep their text.
   if (last < 5) term.Key(keys::kEsc);
   term.Key(keys::kEnter);  // " Установ маски "
 }

@@ -77,6 +77,8 @@ TEST_F(JournalBrowser, RefusedRecordsBringTheFormBackOnTheRefusedField) {
       {"no document number", "05.03.98", nullptr, "1.00", " Незаполненное поле !", 10},
       {"no date", nullptr, "B-1", "1.00", "    Неуказана дата !", 8},
       {"31.02.98 is no date", "310298", "B-1", "1.00", "    Неуказана дата !", 8},
+      {"29.02.98 is no date", "290298", "B-1", "1.00", "    Неуказана дата !", 8},
+      {"no customer", "05.03.98", "B-1", "1.00", " Незаполненное поле !", 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +86,8 @@ TEST_F(JournalBrowser, RefusedRecordsBringTheFormBackOnTheRefusedField) {
     WriteJournal({existing});
     PressButton(term, 5);
     std::string seen;
-    std::string customer = c.name == std::string("a duplicate in other Cyrillic case") ? "иВАНОВ" : "Иванов";
+    const std::string name = c.name;
+    std::string customer = name == "a duplicate in other Cyrillic case" ? "иВАНОВ" : name == "no customer" ? "" : "Иванов";
     FillEntry(c.date, c.doc, customer.c_str(), "Гвозди", c.amount);
     Message(seen);
     int cursorRow = -1, cursorCol = -1;
@@ -204,16 +207,21 @@ TEST_F(JournalBrowser, ADeclinedDeleteChangesNothing) {
 }
 
 TEST_F(JournalBrowser, EditAndDuplicate) {
-  // An edit saved unchanged is refused; a new date moves the record behind
-  // every record up to that date, and it is current there.
+  // An edit saved unchanged closes the form and writes nothing; a new date
+  // moves the record behind every record up to that date, and it is current
+  // there.
   WriteJournal(Dated(5));
   PressButton(term, 4);
-  std::string title, refused;
+  std::string title, afterUnchanged;
+  long writesAtForm = -1, writesAfterUnchanged = -1;
   Snap(title);
+  term.Action([&] { writesAtForm = FileFaults().writes; });
   term.Keys({keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter});
-  Message(refused);
-  // The form again, on the first field: a later day (the full segment
-  // emptied first, since the editor inserts).
+  Snap(afterUnchanged);
+  term.Action([&] { writesAfterUnchanged = FileFaults().writes; });
+  // The edit button is still current: the form again, on the first field, a
+  // later day (the full segment emptied first, since the editor inserts).
+  term.Key(keys::kEnter);
   term.Keys({keys::kDelete, keys::kDelete});
   term.Type("04");
   for (int i = 0; i < 6; ++i) term.Key(keys::kEnter);
@@ -231,7 +239,11 @@ TEST_F(JournalBrowser, EditAndDuplicate) {
   RunJournal(SalesJournal());
 
   EXPECT_NE(title.find("Изменение записи."), std::string::npos) << title;
-  EXPECT_NE(refused.find("Эта запись уже внесена !"), std::string::npos) << refused;
+  EXPECT_EQ(afterUnchanged.find("Изменение записи."), std::string::npos) << afterUnchanged;
+  EXPECT_EQ(afterUnchanged.find("Эта запись уже внесена !"), std::string::npos) << afterUnchanged;
+  EXPECT_NE(afterUnchanged.find("│01.03.98│N0 "), std::string::npos) << afterUnchanged;
+  EXPECT_GE(writesAtForm, 0);
+  EXPECT_EQ(writesAfterUnchanged, writesAtForm);
   EXPECT_NE(duplicateTitle.find("Размножение записи."), std::string::npos) << duplicateTitle;
   std::vector<std::string> records = JournalRecords();
   ASSERT_EQ(records.size(), 6u);
@@ -563,7 +575,11 @@ TEST_F(JournalMaskDialog, MasksAndTheRecordsTheyShow) {
       {"a backwards period", "010498", "010398", nullptr, nullptr, nullptr, nullptr, all, "Неверный период !"},
       {"one amount", nullptr, nullptr, nullptr, nullptr, "100", "100", {"A", "C"}, nullptr},
       {"backwards amounts", nullptr, nullptr, nullptr, nullptr, "500", "100", all, "Неверный диапазон сумм !"},
-      {"amounts passed through are 0.00 bounds", nullptr, nullptr, nullptr, nullptr, "", "", {"E"}, nullptr},
+      {"amounts passed through set no bound", nullptr, nullptr, nullptr, nullptr, "", "", all, nullptr},
+      {"every field passed through", "", "", "", "", "", "", all, nullptr},
+      {"0.00 typed is a bound", nullptr, nullptr, nullptr, nullptr, "0", "0", {"E"}, nullptr},
+      {"29.02.96 is a bound", "290296", nullptr, nullptr, nullptr, nullptr, nullptr, {"A", "B", "C", "D", "E"}, nullptr},
+      {"29.02.97 sets none", "290297", nullptr, nullptr, nullptr, nullptr, nullptr, all, nullptr},
       {"a customer in any Cyrillic case", nullptr, nullptr, "ИВАНОВ", nullptr, nullptr, nullptr, {"F", "A", "C"},
        nullptr},
       {"customer and goods", nullptr, nullptr, "Иванов", "Доски", nullptr, nullptr, {"C"}, nullptr},

@@ -155,7 +155,9 @@ TEST(JournalForms, MaskFormOfEachJournal) {
     ASSERT_EQ(f.FieldCount, 6);
     const char* labels[] = {"Даты от:", "До:", "Покупатель:", sales ? "Товар(Услуга):" : "Форма оплаты:",
                             "Суммы от:", "До:"};
-    const FieldKind kinds[] = {KindDate, KindDate, KindDictionary, KindDictionary, KindAmount, KindAmount};
+    // The amount bounds may be left empty: no bound.
+    const FieldKind kinds[] = {KindDate,       KindDate,           KindDictionary,
+                               KindDictionary, KindOptionalAmount, KindOptionalAmount};
     const int widths[] = {8, 8, 15, 15, 17, 17};
     const DictionaryDescriptor* dicts[] = {nullptr, nullptr, &CustomersDictionary(),
                                            sales ? &GoodsDictionary() : &PaymentFormsDictionary(), nullptr, nullptr};

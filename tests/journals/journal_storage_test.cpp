@@ -353,11 +353,15 @@ TEST_F(JournalStorageTest, TheChecks) {
       {"Latin case differs", R("01.03.98", "n-1", "ПЕТРОВ"), {kRecordAccepted, 0}, {}},
       {"no date", R("        "), {}, {kRecordBadDate, 1}},
       {"31.02.98 is no date", R("31.02.98"), {}, {kRecordBadDate, 1}},
-      {"29.02.00 is no date either", R("29.02.00"), {}, {kRecordBadDate, 1}},
+      {"29.02.00 is a date: 2000 is a leap year", R("29.02.00"), {}, {kRecordAccepted, 0}},
+      {"29.02.28 is a date", R("29.02.28"), {}, {kRecordAccepted, 0}},
+      {"29.02.01 is no date", R("29.02.01"), {}, {kRecordBadDate, 1}},
       {"a blank document number", R("01.03.98", ""), {}, {kRecordBlankField, 2}},
       {"a number beginning with a blank", R("01.03.98", " 12"), {}, {kRecordBlankField, 2}},
       {"a blank amount", R("01.03.98", "N-2", "Петров", ""), {}, {kRecordBlankField, 5}},
-      {"empty dictionary fields pass", JRecord("01.03.98", "N-2", "", "", "0.00"), {}, {kRecordAccepted, 0}},
+      {"no customer", JRecord("01.03.98", "N-2", "", "Товар", "0.00"), {}, {kRecordBlankField, 3}},
+      {"a customer beginning with a blank", JRecord("01.03.98", "N-2", " Петров", "", "0.00"), {}, {kRecordBlankField, 3}},
+      {"an empty goods field passes", JRecord("01.03.98", "N-2", "Петров", "", "0.00"), {}, {kRecordAccepted, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
