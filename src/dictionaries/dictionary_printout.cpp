@@ -49,53 +49,67 @@ class Line {
   std::string bytes_;
 };
 
-bool WriteLine(const Line& line) {
-  std::string bytes = line.Bytes();
-  return FileWrite(ReportHandle, static_cast<uint16_t>(bytes.size()), bytes.data());
-}
+}  // namespace
 
-// Lines 1 to 7, the entries, the last line; false at the first failure.
-bool WriteAll(DictionaryFile& dict) {
-  const DictionaryDescriptor& d = *dict.Descriptor;
+bool MakeDictionaryPrintout(const DictionaryDescriptor& d, const CalendarDate& today, const PrintoutEntries& entries,
+                            const PrintoutPut& put) {
   const int width = d.EntrySize + 2;
   Line line(width);
+  auto out = [&](const Line& l) {
+    std::string bytes = l.Bytes();
+    return put(bytes);
+  };
   line.Place(d.Title, d.TitleCol - d.ListCol + 2);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
 
   line.Fill(' ');
   line.Place(Cp("Распечатка за"), 3);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
 
-  const CalendarDate today = Today();
   char date[10];
   FormatDate(static_cast<uint16_t>(today.Year - 1900), static_cast<uint16_t>(today.Month),
              static_cast<uint16_t>(today.Day), date);
   line.Fill(' ');
   line.Place(std::string_view(date, sizeof date), 5);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
 
   line.Rule(kCornerTopLeft, kHorizontal, kCornerTopRight);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
   line.Rule(kVertical, ' ', kVertical);
   line.Place(d.Caption1, d.Caption1Col - d.ListCol + 1);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
   line.Rule(kVertical, ' ', kVertical);
   line.Place(d.Caption2, d.Caption2Col - d.ListCol + 1);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
   line.Rule(kTeeLeft, kHorizontal, kTeeRight);
-  if (!WriteLine(line)) return false;
+  if (!out(line)) return false;
 
-  for (int32_t i = 0; i < dict.EntryCount; ++i) {
-    if (!ReadDictionaryEntry(dict, i)) return false;
+  const bool listed = entries([&](const uint8_t* entry) {
     line.Rule(kVertical, ' ', kVertical);
-    line.Place(std::string_view(reinterpret_cast<const char*>(dict.ReadEntry.data()), dict.ReadEntry.size()), 2);
-    if (!WriteLine(line)) return false;
-  }
+    line.Place(std::string_view(reinterpret_cast<const char*>(entry), d.EntrySize), 2);
+    return out(line);
+  });
+  if (!listed) return false;
   line.Rule(kCornerBottomLeft, kHorizontal, kCornerBottomRight);
-  return WriteLine(line);
+  return out(line);
 }
 
-}  // namespace
+namespace {
+
+// The whole printout of the open dictionary into ReportHandle; false at the
+// first failure.
+bool WriteAll(DictionaryFile& dict) {
+  return MakeDictionaryPrintout(
+      *dict.Descriptor, Today(),
+      [&](const std::function<bool(const uint8_t*)>& take) {
+        for (int32_t i = 0; i < dict.EntryCount; ++i)
+          if (!ReadDictionaryEntry(dict, i) || !take(dict.ReadEntry.data())) return false;
+        return true;
+      },
+      [](std::string_view bytes) {
+        return FileWrite(ReportHandle, static_cast<uint16_t>(bytes.size()), bytes.data());
+      });
+}
 
 void PrintDictionary(DictionaryFile& dict) {
   static const std::string kFailed = Cp("Ошибка чтения/записи");

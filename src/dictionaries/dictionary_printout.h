@@ -2,9 +2,28 @@
 // REPORT.TXT, shown in the report viewer, from which it can be printed.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "console/clock.h"
+
 namespace debitor {
 
 struct DictionaryFile;
+struct DictionaryDescriptor;
+
+// Hands the printout's entries (EntrySize bytes each, valid during the call)
+// to take, in order; false when one could not be read or take gave false.
+using PrintoutEntries = std::function<bool(const std::function<bool(const uint8_t* entry)>& take)>;
+// Takes one line of the printout (EntrySize + 2 characters and CR LF);
+// false when it could not be written, which ends the printout.
+using PrintoutPut = std::function<bool(std::string_view line)>;
+
+// The printout's lines, dated `today`, over the entries that `entries`
+// hands on, through put.  False once put or entries gave false.
+bool MakeDictionaryPrintout(const DictionaryDescriptor& dictionary, const CalendarDate& today,
+                            const PrintoutEntries& entries, const PrintoutPut& put);
 
 // The printout's file.
 constexpr const char* kPrintoutFile = "REPORT.TXT";

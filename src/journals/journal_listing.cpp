@@ -3,6 +3,7 @@
 #include "journals/journal_listing.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "common/cp866.h"
@@ -28,11 +29,10 @@ class ListingWriter {
     block_.reserve(capacity_);
   }
 
-  // The line's LineWidth characters and CR LF.
-  bool Put(PString& line) {
-    AppendCrLf(line);
+  // One line: its LineWidth characters and CR LF.
+  bool Put(std::string_view line) {
     if (block_.size() + lineBytes_ > capacity_ && !Flush()) return false;
-    block_.insert(block_.end(), line.Data(), line.Data() + lineBytes_);
+    block_.insert(block_.end(), line.begin(), line.end());
     return true;
   }
 
@@ -46,7 +46,7 @@ class ListingWriter {
  private:
   size_t lineBytes_;
   size_t capacity_;
-  std::vector<uint8_t> block_;
+  std::vector<char> block_;
 };
 
 void BlankLine(PString& line, int width) {
@@ -66,30 +66,28 @@ bool Fail() {
 
 }  // namespace
 
-bool WriteJournalListing(JournalStorage& journal) {
-  const JournalDescriptor& j = *journal.Descriptor;
-  // Refused, with nothing cut, when REPORT.TXT is another name of a book.
-  if (!FileCreateOutput(ReportHandle, kListingFile)) {
-    ShowMessage(Cp("Ошибка чтения/записи"));
-    return false;
-  }
+bool MakeJournalListing(const JournalDescriptor& j, const CalendarDate& today, const ListingRecords& records,
+                        const ListingPut& put) {
   const int width = j.LineWidth();
-  ListingWriter out(width);
+  const size_t lineBytes = static_cast<size_t>(width) + 2;
   PString line;
+  auto out = [&](PString& l) {
+    AppendCrLf(l);
+    return put(std::string_view(reinterpret_cast<const char*>(l.Data()), lineBytes));
+  };
 
   BlankLine(line, width);
   PlaceText(line, j.Title, static_cast<uint8_t>(j.TitleCol - j.ListCol + 1));
-  if (!out.Put(line)) return Fail();
+  if (!out(line)) return false;
   BlankLine(line, width);
-  if (!out.Put(line)) return Fail();
+  if (!out(line)) return false;
   BlankLine(line, width);
   PlaceText(line, Cp("Распечатка за:"), 2);
-  const CalendarDate today = Today();
   char date[10];
   FormatDate(static_cast<uint16_t>(today.Year - 1900), static_cast<uint16_t>(today.Month),
              static_cast<uint16_t>(today.Day), date);
   PlaceText(line, std::string_view(date, sizeof date), 17);
-  if (!out.Put(line)) return Fail();
+  if (!out(line)) return false;
 
   JournalBuffer record;
   record.fill(' ');
@@ -99,27 +97,45 @@ bool WriteJournalListing(JournalStorage& journal) {
 
   line = pattern;
   MakeRuleLine(line, 0xC2, 0xDA, 0xBF);
-  if (!out.Put(line)) return Fail();
+  if (!out(line)) return false;
   for (size_t heading = 0; heading < 2; ++heading) {
     line = pattern;
     for (size_t k = 0; k < j.FieldCount && k < kJournalMaxFields; ++k)
       PlaceText(line, j.ColumnCaption[k][heading],
                 static_cast<uint8_t>(j.CaptionPos[k][heading].col - j.ListCol + 1));
     SetLength(line, static_cast<uint8_t>(width));
-    if (!out.Put(line)) return Fail();
+    if (!out(line)) return false;
   }
   line = pattern;
   MakeRuleLine(line, 0xC5, 0xC3, 0xB4);
-  if (!out.Put(line)) return Fail();
+  if (!out(line)) return false;
 
-  const bool listed = ReadShownRecords(journal, 0, journal.ShownCount, [&](int32_t, const uint8_t* shown) {
+  const bool listed = records([&](const uint8_t* shown) {
     BuildListLine(j, shown, line);
-    return out.Put(line);
+    return out(line);
   });
-  if (!listed) return Fail();
+  if (!listed) return false;
   line = pattern;
   MakeRuleLine(line, 0xC1, 0xC0, 0xD9);
-  if (!out.Put(line) || !out.Flush()) return Fail();
+  return out(line);
+}
+
+bool WriteJournalListing(JournalStorage& journal) {
+  const JournalDescriptor& j = *journal.Descriptor;
+  // Refused, with nothing cut, when REPORT.TXT is another name of a book.
+  if (!FileCreateOutput(ReportHandle, kListingFile)) {
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    return false;
+  }
+  ListingWriter out(j.LineWidth());
+  const bool made = MakeJournalListing(
+      j, Today(),
+      [&](const std::function<bool(const uint8_t*)>& take) {
+        return ReadShownRecords(journal, 0, journal.ShownCount,
+                                [&](int32_t, const uint8_t* shown) { return take(shown); });
+      },
+      [&](std::string_view bytes) { return out.Put(bytes); });
+  if (!made || !out.Flush()) return Fail();
   FileClose(ReportHandle);
   return true;
 }

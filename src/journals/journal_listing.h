@@ -2,6 +2,11 @@
 // with the list's columns, headings and cut marks, then shown in the viewer.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "console/clock.h"
 #include "journals/journal_storage.h"
 
 namespace debitor {
@@ -14,6 +19,18 @@ constexpr const char* kListingFile = "REPORT.TXT";
 // line cannot be written whole or a shown record cannot be read (the file is
 // emptied and closed then).
 bool WriteJournalListing(JournalStorage& journal);
+
+// Hands each record of the listing (RecordSize bytes, valid during the call)
+// to take, in order; false when one could not be read or take gave false.
+using ListingRecords = std::function<bool(const std::function<bool(const uint8_t* record)>& take)>;
+// Takes one line of the listing: LineWidth characters and CR LF; false when
+// it could not be written, which ends the listing.
+using ListingPut = std::function<bool(std::string_view line)>;
+
+// The listing's lines, dated `today`, over the records that `records` hands
+// on, through put.  False once put or records gave false.
+bool MakeJournalListing(const JournalDescriptor& journal, const CalendarDate& today, const ListingRecords& records,
+                        const ListingPut& put);
 
 // WriteJournalListing, then the file in the viewer under the journal's title.
 void PrintJournalListing(JournalStorage& journal);
