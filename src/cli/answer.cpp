@@ -1,13 +1,18 @@
 #include "cli/answer.h"
 
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "cli/output_file.h"
+#include "files/known_files.h"
 
 namespace debitor {
 
@@ -82,6 +87,39 @@ Outcome DeliverTable(const Answer& answer, const OutputFormat& format, OutputFil
   return Done();
 }
 
+bool KnownName(const char* name) {
+  for (const KnownFile& f : kKnownFiles)
+    if (f.Name.size() == strlen(name) && strncasecmp(f.Name.data(), name, f.Name.size()) == 0) return true;
+  return false;
+}
+
+// An answer must never take the place of a book or of a file the program
+// keeps beside the books: not by its name in the data directory, nor
+// through another name of the same file.
+Outcome RefuseBooksAsOutput(const std::string& dataDir, const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash), base = path.substr(slash + 1);
+  char* real = realpath(dir.c_str(), nullptr);
+  bool inData = real && dataDir == real;
+  free(real);
+  if (inData && KnownName(base.c_str()))
+    return Failure("the output " + path + " is a file of the books in the data directory");
+  struct stat target;
+  if (stat(path.c_str(), &target) != 0) return Done();
+  DIR* d = opendir(dataDir.c_str());
+  if (!d) return Done();
+  bool same = false;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (KnownName(e->d_name) && stat((dataDir + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      same = true;
+  }
+  closedir(d);
+  if (same) return Failure("the output " + path + " is another name of a file of the books");
+  return Done();
+}
+
 }  // namespace
 
 std::span<const OutputFormat> OutputFormats() {
@@ -100,6 +138,9 @@ Outcome Deliver(const Invocation& inv, const Answer& answer) {
   const OutputFormat* format = FindOutputFormat(name ? *name : "txt");
   if (!format) return WrongCommandLine("unknown format '" + *name + "'");
   const std::string* path = inv.Value("--output");
+  if (path) {
+    if (Outcome refused = RefuseBooksAsOutput(inv.DataDir, *path); !refused.Ok()) return refused;
+  }
   OutputFile out;
   Outcome opened = out.Open(path ? *path : std::string(), format->Binary);
   if (!opened.Ok()) return opened;

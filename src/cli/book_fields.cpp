@@ -13,20 +13,21 @@ std::string FieldText(const char* field, size_t size) {
   return Cp866ToUtf8(std::string_view(field, size));
 }
 
-std::optional<CommandDate> BookDate(const char* text8) {
-  if (!ValidDate(text8)) return std::nullopt;
-  return CommandDate{1900 + DateYear, DateMonth, DateDay};
+std::optional<CommandDate> BookFieldDate(const char* text8) {
+  std::optional<debitor::BookDate> d = ValidDate(text8);
+  if (!d) return std::nullopt;
+  return CommandDate{1900 + d->Year, d->Month, d->Day};
 }
 
 Cell BookDateCell(const char* text8) {
-  if (std::optional<CommandDate> d = BookDate(text8)) return DateCell(d->Year, d->Month, d->Day);
+  if (std::optional<CommandDate> d = BookFieldDate(text8)) return DateCell(d->Year, d->Month, d->Day);
   return InvalidDateCell(FieldText(text8, 8));
 }
 
 int64_t BookKopecks(const char* text17, std::string_view book, uint64_t record) {
-  double value = ParseAmount(text17, 17);
-  double kopecks = std::round(value * 100.0);
-  if (AmountStatus == 0 && std::fabs(kopecks) < 9.0e18) return static_cast<int64_t>(kopecks);
+  ParsedAmount amount = CheckAmount(text17, 17);
+  double kopecks = std::round(amount.Value * 100.0);
+  if (amount.Status == 0 && std::fabs(kopecks) < 9.0e18) return static_cast<int64_t>(kopecks);
   std::string text = FieldText(text17, 17);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';

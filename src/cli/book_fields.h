@@ -15,7 +15,7 @@ namespace debitor {
 // The field's CP866 bytes without their trailing blanks, in UTF-8.
 std::string FieldText(const char* field, size_t size);
 // A book's DD.MM.YY date, or nothing when it is not a valid date.
-std::optional<CommandDate> BookDate(const char* text8);
+std::optional<CommandDate> BookFieldDate(const char* text8);
 // The date cell of a book's date: the date, or the text as it stands.
 Cell BookDateCell(const char* text8);
 // A book's amount in whole kopecks.  A figure that is not a number is said

@@ -62,6 +62,8 @@ void RemoveLeftoversOnSignals() {
     sigaction(s, &act, nullptr);
   }
   signal(SIGPIPE, SIG_IGN);
+  // A file grown past its size limit is a failed write, not the end.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetLeftoverDirectory(const std::string& path) { Store(g_directory, g_directorySet, path); }

@@ -9,8 +9,8 @@
 namespace debitor {
 
 // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT (a signal
-// ignored at start stays ignored) and ignores SIGPIPE, so that a reader that
-// goes away is a failed write.
+// ignored at start stays ignored) and ignores SIGPIPE and SIGXFSZ, so that a
+// reader that goes away and a file size limit are failed writes.
 void RemoveLeftoversOnSignals();
 
 // The private directory whose files (the names of known_files.h) and itself

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/answer.h"
+#include "cli/cleanup.h"
 #include "cli/commands.h"
 
 namespace debitor {
@@ -80,6 +81,13 @@ std::string HelpText() {
   for (const OutputFormat& f : OutputFormats()) names += (names.empty() ? "" : ", ") + std::string(f.Name);
   text += names + " (txt by default)\n";
   text += kClosing;
+  return text;
+}
+
+// A message is one line, whatever the names in it hold.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   return text;
 }
 
@@ -239,6 +247,13 @@ Outcome Parse(const std::vector<std::string>& args, Invocation& inv, const Comma
       if (spec->Value == "F" && !FindOutputFormat(value))
         return WrongCommandLine("unknown format '" + value + "'");
       if (!spec->Value.empty() && value.empty()) return WrongCommandLine(name + " needs " + std::string(spec->Value));
+      // A file of the answer is named from where the command was given.
+      if (spec->Value == "FILE" && value[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (!here) return Failure("cannot tell the current directory: " + ErrorText(errno));
+        value = std::string(here) + "/" + value;
+        free(here);
+      }
       inv.Options.emplace_back(name, value);
       continue;
     }
@@ -279,12 +294,15 @@ int AnswerCommandLine(int argc, const char* const argv[], const char* version) {
   Invocation inv;
   const Command* command = nullptr;
   Outcome outcome = Parse(args, inv, command);
-  if (outcome.Ok()) outcome = command->Run(inv);
+  if (outcome.Ok()) {
+    RemoveLeftoversOnSignals();
+    outcome = command->Run(inv);
+  }
   if (!outcome.Ok()) {
     if (outcome.Message == kUsage)
       fprintf(stderr, "%s\n", kUsage);
     else
-      fprintf(stderr, "debitor: %s\n", outcome.Message.c_str());
+      fprintf(stderr, "debitor: %s\n", OneLine(outcome.Message).c_str());
   }
   return outcome.Code;
 }

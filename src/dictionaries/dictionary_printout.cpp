@@ -111,6 +111,8 @@ bool WriteAll(DictionaryFile& dict) {
       });
 }
 
+}  // namespace
+
 void PrintDictionary(DictionaryFile& dict) {
   static const std::string kFailed = Cp("Ошибка чтения/записи");
   // REPORT.TXT must be a file of its own: cutting it through a link to a

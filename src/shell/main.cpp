@@ -14,7 +14,7 @@
 #include "platform/linux_speaker.h"
 #include "platform/real_clock.h"
 #include "platform/terminal.h"
-#include "shell/command_line.h"
+#include "cli/command_line.h"
 #include "shell/data_directory.h"
 #include "shell/program.h"
 
