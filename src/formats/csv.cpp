@@ -55,6 +55,9 @@ class CsvSink final : public TableSink {
       const Cell& cell = cells[i];
       switch (cell.kind) {
         case CellKind::Text:
+          // A row of one empty field would be an empty line, which readers
+          // take for no row at all: the field is quoted.
+          if (cells.size() == 1 && cell.text.empty()) out_.Put("\"\"");
           PutText(cell.text);
           break;
         case CellKind::Flag:

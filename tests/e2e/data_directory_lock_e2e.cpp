@@ -293,7 +293,7 @@ TEST(DataDirectoryLockE2E, ADirectoryThatCannotBeLockedStartsWithAWarning) {
   EXPECT_TRUE(EndsFromTheMenu(s));
 }
 
-TEST(CommandLineE2E, HelpVersionAndAWrongArgumentLeaveTheTerminalAlone) {
+TEST(CommandLineE2E, HelpVersionACommandAndAWrongArgumentLeaveTheTerminalAlone) {
   char tmpl[] = "/tmp/debitor-args-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
@@ -305,7 +305,10 @@ TEST(CommandLineE2E, HelpVersionAndAWrongArgumentLeaveTheTerminalAlone) {
   } cases[] = {
       {{"--version"}, 0, "debitor ", ""},
       {{"--help"}, 0, "Usage: debitor [--help | --version]\r\n", ""},
-      {{"--verbose"}, 2, "", "usage: debitor [--help | --version]\n"},
+      {{"--verbose"}, 2, "",
+       "usage: debitor [--help | --version] | debitor [--data DIR] COMMAND ... (debitor --help lists the commands)\n"},
+      // A command answers beside the copy that holds the directory.
+      {{"export", "customers", "--format", "csv"}, 0, "name\r\n", ""},
   };
   // Even while another copy holds the directory: the answer comes first.
   VtermSession holder;

@@ -54,7 +54,8 @@ for args in "--bogus" "-h" "help" "--help --version" "--version x" "--" ""; do
   [ "$rc" = 2 ] || fail "'$args' exited with $rc, not 2"
   [ ! -s "$tmp/out" ] || fail "'$args' wrote to standard output"
   [ "$(wc -l <"$tmp/err")" = 1 ] || fail "'$args' wrote $(wc -l <"$tmp/err") lines to standard error"
-  [ "$(cat "$tmp/err")" = "usage: debitor [--help | --version]" ] || fail "'$args' printed '$(cat "$tmp/err")'"
+  [ "$(cat "$tmp/err")" = "usage: debitor [--help | --version] | debitor [--data DIR] COMMAND ... (debitor --help lists the commands)" ] ||
+    fail "'$args' printed '$(cat "$tmp/err")'"
 done
 
 # A failed write of the answer is an error, not a success.
