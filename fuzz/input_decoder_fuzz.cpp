@@ -14,6 +14,11 @@
 // - after a timeout nothing is pending, and no more than kMaxSequence bytes
 //   are ever kept;
 // - every key carries a code; every report names at most one button;
+// - the same bytes as the text of a bracketed paste (any end marker in them
+//   taken out) give typed characters only, however they are cut: no Esc,
+//   Enter, Tab or other control key, no report; the printable ASCII bytes
+//   of the text in order, each letter of the upper half at most once per
+//   lead byte; and after the paste a lone Esc is the Esc key again;
 // - the latch: every press on the screen is seen by the next look, a look
 //   reports only buttons pressed since the last look or still held, and
 //   always a cell of the 80 x 25 screen.
@@ -24,6 +29,7 @@
 #include "console/mouse_latch.h"
 #include "fuzz_support.h"
 #include "platform/input_decoder.h"
+#include "platform/keys.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"
 
@@ -129,6 +135,49 @@ void CheckLatch(const std::vector<DecodedInput>& items, Rng& rng, int cols, int 
   look();
 }
 
+// The bytes with every paste end marker taken out (taking one out can join
+// another: until none is left).
+std::string WithoutPasteEnd(std::string bytes) {
+  const std::string end = "\x1b[201~";
+  for (size_t at; (at = bytes.find(end)) != std::string::npos;) bytes.erase(at, end.size());
+  return bytes;
+}
+
+void CheckPaste(const std::string& text, Rng& rng) {
+  InputDecoder decoder;
+  std::vector<DecodedInput> out;
+  const std::string bytes = "\x1b[200~" + text + "\x1b[201~";
+  for (size_t pos = 0; pos < bytes.size();) {
+    size_t n = 1 + rng.Next() % 16;
+    decoder.Feed(std::string_view(bytes).substr(pos, n), out);
+    pos += n;
+  }
+  Check(!decoder.Pending(), "something pending after a paste's end");
+  std::string ascii, typedAscii;
+  size_t leads = 0, typedUpper = 0;
+  for (char c : text) {
+    auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F) ascii += c;
+    if (b >= 0xC0) ++leads;
+  }
+  for (const DecodedInput& in : out) {
+    Check(in.kind == DecodedInput::Key, "a paste gives a mouse or focus report", Describe({in}));
+    Check(in.key.ch >= 0x20 && in.key.ch != 0x7F, "a paste gives a key that is not a typed character",
+          Describe({in}));
+    if (in.key.ch < 0x80)
+      typedAscii += static_cast<char>(in.key.ch);
+    else
+      ++typedUpper;
+  }
+  Check(typedAscii == ascii, "a paste's ASCII text is not typed as it stands", typedAscii + " / " + ascii);
+  Check(typedUpper <= leads, "a paste types more letters of the upper half than it has lead bytes");
+  out.clear();
+  decoder.Feed("\x1b", out);
+  decoder.Timeout(out);
+  Check(out.size() == 1 && out[0].kind == DecodedInput::Key && out[0].key.Word() == debitor::keys::kEsc.Word(),
+        "a lone Esc after a paste is not the Esc key", Describe(out));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -185,5 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckItems(timed);
   CheckLatch(timed, rng, cols, rows);
+
+  CheckPaste(WithoutPasteEnd(bytes), rng);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/input_decoder.h"
 
+#include <algorithm>
+
 #include "common/cp866.h"
 #include "platform/keys.h"
 
@@ -17,6 +19,11 @@ constexpr uint8_t kByteLineFeed = 0x0A;
 constexpr uint8_t kByteReturn = 0x0D;
 constexpr uint8_t kByteEsc = 0x1B;
 constexpr uint8_t kByteDelete = 0x7F;
+
+// The end of a bracketed paste.
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+// The parameter of the paste's start, ESC [ 200 ~.
+constexpr int kPasteStartParam = 200;
 
 using keys::kF11;
 using keys::kF12;
@@ -104,7 +111,7 @@ void InputDecoder::Feed(std::string_view bytes, std::vector<DecodedInput>& out) 
     }
     // No item is longer than kMaxSequence: one more byte shows an overlong one.
     std::string_view item = all.substr(pos, kMaxSequence + 1);
-    size_t used = DecodeOne(item, out);
+    size_t used = pasting_ ? DecodePasted(item, out) : DecodeOne(item, out);
     if (used == 0) {
       if (item.size() <= kMaxSequence) break;  // unfinished: wait for the rest
       // Overlong: dropped whole, the rest of it as it comes.
@@ -134,6 +141,12 @@ size_t InputDecoder::Skip(std::string_view buf) {
 
 void InputDecoder::Timeout(std::vector<DecodedInput>& out) {
   skipping_ = false;
+  if (pasting_) {
+    // The paste's end was lost: what was kept of it is text cut short.
+    pasting_ = false;
+    pending_.clear();
+    return;
+  }
   if (pending_.empty()) return;
   // A lone Esc is the key; the rest after it is decoded afresh (it cannot be
   // the start of a sequence, or it would not be pending alone).
@@ -281,6 +294,10 @@ size_t InputDecoder::DecodeCsi(std::string_view buf, std::vector<DecodedInput>& 
   bool ctrl = false;
   switch (final) {
     case '~':
+      if (param(0, 0) == kPasteStartParam && params.size() == 1) {
+        pasting_ = true;
+        return i + 1;
+      }
       k = TildeKey(param(0, 0));
       ctrl = CtrlModifier(param(1, 1));
       break;
@@ -356,6 +373,20 @@ size_t InputDecoder::DecodeUtf8(std::string_view buf, std::vector<DecodedInput>&
   // pictures of the control codes are not keys.
   if (cp >= 0x80) PushKey(out, keys::Typed(static_cast<uint8_t>(cp)));
   return len;
+}
+
+size_t InputDecoder::DecodePasted(std::string_view buf, std::vector<DecodedInput>& out) {
+  auto b = static_cast<uint8_t>(buf[0]);
+  if (b == kByteEsc) {
+    size_t n = std::min(buf.size(), kPasteEnd.size());
+    if (buf.substr(0, n) != kPasteEnd.substr(0, n)) return 1;  // an Esc in the text: dropped
+    if (n < kPasteEnd.size()) return 0;                         // perhaps the end: wait for it
+    pasting_ = false;
+    return kPasteEnd.size();
+  }
+  if (b >= 0x80) return DecodeUtf8(buf, out);
+  if (b >= 0x20 && b < 0x7F) PushKey(out, keys::Typed(b));
+  return 1;  // control bytes are not text: dropped
 }
 
 std::vector<DecodedInput> DecodeInput(std::string_view bytes, bool timedOut) {

@@ -9,6 +9,13 @@
 // him the Down key (gray arrows), so that every list that scrolls with the
 // arrows scrolls with the wheel, and a wheel step is never a button press.
 //
+// A bracketed paste (the terminal asked with mode 2004: ESC [ 200 ~, the
+// text, ESC [ 201 ~) is typed text only: its letters, digits and signs
+// become typed characters; its Esc bytes, line ends, tabs and other control
+// bytes are dropped, so that nothing pasted acts as a key (an Esc pasted at
+// the main menu would end the program).  A paste whose end never comes ends
+// after kPasteTimeoutMs without a byte.
+//
 // No sequence grows without limit: one that runs past kMaxSequence bytes
 // without its final byte is dropped whole, the rest of it up to its final
 // byte included, so that none of it is typed as keys.
@@ -28,6 +35,8 @@ constexpr int kEscTimeoutMs = 25;
 // The longest sequence taken in (the longest real one, an SGR mouse report
 // at a large terminal, is under 20 bytes).
 constexpr size_t kMaxSequence = 32;
+// How long a paste waits for more text (or its end) before it is over.
+constexpr int kPasteTimeoutMs = 500;
 
 // One SGR mouse report, in the terminal's own 0-based cells.
 struct MouseReport {
@@ -54,11 +63,17 @@ class InputDecoder {
   void Feed(std::string_view bytes, std::vector<DecodedInput>& out);
   // True while an unfinished sequence waits for more bytes (or the rest of an
   // overlong one is being dropped).
-  bool Pending() const { return !pending_.empty() || skipping_; }
+  // A paste in progress is pending too (its end may have been lost).
+  bool Pending() const { return !pending_.empty() || skipping_ || pasting_; }
+  // How long the caller waits, from the last bytes, before Timeout.
+  int TimeoutMs() const { return pasting_ ? kPasteTimeoutMs : kEscTimeoutMs; }
+  // True between the start and the end of a bracketed paste.
+  bool Pasting() const { return pasting_; }
   // The bytes kept for an unfinished sequence (never more than kMaxSequence).
   size_t PendingBytes() const { return pending_.size(); }
   // The timeout ran out: a lone Esc becomes the Esc key, any other unfinished
-  // sequence is dropped whole; dropping the rest of an overlong one ends.
+  // sequence is dropped whole; dropping the rest of an overlong one ends; a
+  // paste ends, and what was kept of it is dropped (never an Esc).
   void Timeout(std::vector<DecodedInput>& out);
 
  private:
@@ -68,6 +83,8 @@ class InputDecoder {
   size_t DecodeCsi(std::string_view buf, std::vector<DecodedInput>& out);
   size_t DecodeSs3(std::string_view buf, std::vector<DecodedInput>& out);
   size_t DecodeUtf8(std::string_view buf, std::vector<DecodedInput>& out);
+  // Decodes one byte or letter of a paste's text, or its end.
+  size_t DecodePasted(std::string_view buf, std::vector<DecodedInput>& out);
 
   // Drops the bytes of an overlong sequence up to its final byte; gives the
   // bytes used.
@@ -76,6 +93,8 @@ class InputDecoder {
   std::string pending_;
   // The rest of an overlong sequence is being dropped.
   bool skipping_ = false;
+  // Inside a bracketed paste.
+  bool pasting_ = false;
 };
 
 // The whole of one read in one go: bytes, and whether the timeout has run out

@@ -23,6 +23,7 @@ namespace debitor {
 
 const char* const kTerminalRestore =
     "\x18"                               // CAN: ends a sequence cut short
+    "\x1b[?2004l"                        // bracketed paste off
     "\x1b[?1004l"                        // focus reports off
     "\x1b[?1006l\x1b[?1002l\x1b[?1000l"  // mouse reporting off
     "\x1b[0 q"                           // the terminal's own cursor shape
@@ -35,7 +36,8 @@ const char* const kTerminalEnter =
     "\x1b[?1049h"                        // alternate screen
     "\x1b="                              // keypad in application mode
     "\x1b[?1000h\x1b[?1002h\x1b[?1006h"   // SGR mouse reporting
-    "\x1b[?1004h";                       // focus reports (a lost release ends with the focus)
+    "\x1b[?1004h"                        // focus reports (a lost release ends with the focus)
+    "\x1b[?2004h";                       // bracketed paste (a paste is typed text only)
 
 namespace {
 
@@ -453,7 +455,8 @@ bool TtyTerminal::Pump(int timeoutMs) {
   } else {
     decoded_.clear();
   }
-  if (decoder_.Pending() && pendingSinceMs_ != 0 && NowMs() - pendingSinceMs_ >= kEscTimeoutMs) {
+  if (decoder_.Pending() && pendingSinceMs_ != 0 &&
+      NowMs() - pendingSinceMs_ >= static_cast<uint64_t>(decoder_.TimeoutMs())) {
     decoder_.Timeout(decoded_);
     pendingSinceMs_ = 0;
     took = true;
@@ -501,7 +504,8 @@ void TtyTerminal::WaitForInput() {
   int timeout = -1;
   if (decoder_.Pending()) {
     uint64_t waited = NowMs() - pendingSinceMs_;
-    timeout = waited >= kEscTimeoutMs ? 0 : static_cast<int>(kEscTimeoutMs - waited);
+    const auto limit = static_cast<uint64_t>(decoder_.TimeoutMs());
+    timeout = waited >= limit ? 0 : static_cast<int>(limit - waited);
   }
   if (Pump(timeout)) tookSomething_ = true;
 }

@@ -47,7 +47,8 @@ void ExpectRestored(const VtermSession& s) {
   ASSERT_NE(tail, std::string::npos);
   // Mouse and focus reporting, cursor shape and colours are reset before the main screen comes back.
   for (const char* seq :
-       {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[?1004l", "\x1b[0 q", "\x1b[?25h", "\x1b[0m"}) {
+       {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[?1004l", "\x1b[?2004l", "\x1b[0 q", "\x1b[?25h",
+        "\x1b[0m"}) {
     size_t at = out.rfind(seq);
     EXPECT_TRUE(at != std::string::npos && at < tail) << "missing before the end: " << seq;
   }
@@ -113,6 +114,27 @@ TEST(MainMenuE2E, KeysMoveTheHighlight) {
   EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
   // Enter on the last item ends the program.
   s.Send(vt::kEnter);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectRestored(s);
+}
+
+// A paste is typed text: an Esc, an Enter or a key's sequence pasted at the
+// menu neither ends the program nor moves the highlight.
+TEST(MainMenuE2E, APasteIsTypedTextAndItsEscDoesNotEndTheProgram) {
+  VtermSession s;
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(MenuShown(s));
+  EXPECT_NE(s.Output().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is not asked for";
+  s.Send(std::string("\x1b[200~") + vt::kEsc + vt::kDown + vt::kEnter + vt::kEsc + "\x1b[201~");
+  s.Settle(300);
+  ASSERT_EQ(waitpid(s.Pid(), nullptr, WNOHANG), 0) << "the pasted Esc ended the program";
+  EXPECT_EQ(Highlighted(s), 1);
+  // Keys typed after the paste act again.
+  s.Send(vt::kDown);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
+  s.Send(vt::kEsc);
   int status = 0;
   ASSERT_TRUE(s.WaitExit(status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

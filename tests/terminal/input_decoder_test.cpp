@@ -325,5 +325,63 @@ TEST(InputDecoder, SgrMouseReports) {
   EXPECT_EQ(mixed[3].key.ch, 'b');
 }
 
+// A bracketed paste types its text and nothing else: no byte of it acts as
+// a key, whether the terminal sends it in one read or byte by byte.
+TEST(InputDecoder, APasteIsTypedTextOnly) {
+  using namespace keys;
+  const std::string start = "\x1b[200~", end = "\x1b[201~";
+  const KeyCase cases[] = {
+      {"text", start + "ab 1" + end, Keys({Typed('a'), Typed('b'), Typed(' '), Typed('1')})},
+      {"an Esc in the text", start + "a\x1b" "b" + end, Keys({Typed('a'), Typed('b')})},
+      {"Esc Esc, the end's own start", start + "\x1b\x1b[201~", ""},
+      {"a key's sequence in the text", start + "\x1b[A\x1bOP" + end,
+       Keys({Typed('['), Typed('A'), Typed('O'), Typed('P')})},
+      {"line ends, tabs and other controls", start + "1\r\n2\t3\x7f\x08\x03\x00" + end,
+       Keys({Typed('1'), Typed('2'), Typed('3')})},
+      {"Cyrillic", start + "Жё" + end, Keys({Typed(Cp("Ж")[0]), Typed(Cp("ё")[0])})},
+      {"a mouse report in the text", start + "\x1b[<0;5;5M" + end,
+       Keys({Typed('['), Typed('<'), Typed('0'), Typed(';'), Typed('5'), Typed(';'), Typed('5'), Typed('M')})},
+      {"nearly the end", start + "\x1b[201x" + end,
+       Keys({Typed('['), Typed('2'), Typed('0'), Typed('1'), Typed('x')})},
+      {"a start inside", start + "\x1b[200~z" + end,
+       Keys({Typed('['), Typed('2'), Typed('0'), Typed('0'), Typed('~'), Typed('z')})},
+      {"keys after the end act again", start + "a" + end + "\x1b[B\r", Keys({Typed('a'), kDown, kEnter})},
+      {"an end without a start is nothing", end + "\x1b[B", Keys({kDown})},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(Describe(DecodeInput(c.bytes, false)), c.expected) << c.name;
+    InputDecoder d;
+    std::vector<DecodedInput> out;
+    for (char b : c.bytes) d.Feed(std::string_view(&b, 1), out);
+    EXPECT_EQ(Describe(out), c.expected) << c.name << ", byte by byte";
+  }
+}
+
+TEST(InputDecoder, APasteWaitsLongerAndItsLostEndIsNeverAnEsc) {
+  InputDecoder d;
+  std::vector<DecodedInput> out;
+  EXPECT_EQ(d.TimeoutMs(), kEscTimeoutMs);
+  d.Feed("\x1b[200~ab", out);
+  EXPECT_TRUE(d.Pasting());
+  EXPECT_TRUE(d.Pending());  // the end may be lost: the caller times it out
+  EXPECT_EQ(d.TimeoutMs(), kPasteTimeoutMs);
+  EXPECT_GT(kPasteTimeoutMs, kEscTimeoutMs);
+
+  // The text ends on an Esc that could start the end: at the timeout it is
+  // dropped, not the Esc key, and the paste is over.
+  d.Feed("\x1b", out);
+  d.Timeout(out);
+  EXPECT_EQ(Describe(out), Keys({keys::Typed('a'), keys::Typed('b')}));
+  EXPECT_FALSE(d.Pending());
+  EXPECT_FALSE(d.Pasting());
+  EXPECT_EQ(d.TimeoutMs(), kEscTimeoutMs);
+
+  // After it a lone Esc is the key again.
+  out.clear();
+  d.Feed("\x1b", out);
+  d.Timeout(out);
+  EXPECT_EQ(Describe(out), Keys({keys::kEsc}));
+}
+
 }  // namespace
 }  // namespace debitor
