@@ -7,12 +7,12 @@
 set -euo pipefail
 
 # The compiler, the build tools and libcups for printing.
-RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev)
+RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
 # GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
 # socket backend and the gziptoany filter for the printing tests, and what
 # the install tests use (dpkg-shlibdeps for the package, file, man).  The
 # benchmarks need no library of their own.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db poppler-utils)
 # clang and its runtime libraries (libFuzzer and the sanitizers), and libvterm
 # for the renderer's target.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev libvterm-dev)

@@ -34,6 +34,7 @@ depends=$(field Depends)
 for lib in libcups2 libstdc++6 libc6; do
   grep -Eq "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks '$lib (>= version)': $depends"
 done
+grep -Eq "(^|, )fonts-dejavu-core(,|$| )" <<<"$depends" || fail "Depends lacks fonts-dejavu-core: $depends"
 description=$(field Description)
 [ "$(head -n 1 <<<"$description")" = "accounts-receivable ledger for a text terminal" ] ||
   fail "Description starts with '$(head -n 1 <<<"$description")'"
