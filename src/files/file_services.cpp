@@ -68,10 +68,43 @@ WriteFate NextWrite() {
   return {false, false};
 }
 
+void Tell(const FileChange& change) {
+  if (g_faults.observer) g_faults.observer(change);
+}
+
+void TellWrite(FileHandle handle, const void* bytes, uint64_t count) {
+  if (!g_faults.observer) return;
+  off_t at = ::lseek(handle, 0, SEEK_CUR);
+  FileChange c;
+  c.kind = FileChange::Write;
+  c.handle = handle;
+  c.offset = at < 0 ? 0 : static_cast<uint64_t>(at);
+  c.bytes = bytes;
+  c.count = count;
+  Tell(c);
+}
+
+void TellCut(FileHandle handle, uint64_t size) {
+  FileChange c;
+  c.kind = FileChange::Cut;
+  c.handle = handle;
+  c.offset = size;
+  Tell(c);
+}
+
+void TellHandle(FileChange::Kind kind, FileHandle handle, bool fresh = false) {
+  FileChange c;
+  c.kind = kind;
+  c.handle = handle;
+  c.fresh = fresh;
+  Tell(c);
+}
+
 // Writes the bytes the fate allows; true when all count bytes were written.
 bool WriteBytes(FileHandle handle, uint32_t count, const void* buffer, WriteFate fate) {
   if (fate.refused) return false;
   uint32_t want = fate.half ? count / 2 : count;
+  TellWrite(handle, buffer, want);
   const auto* p = static_cast<const char*>(buffer);
   uint32_t done = 0;
   while (done < want) {
@@ -127,10 +160,17 @@ bool IsKnownFileOtherThan(std::string_view name, const struct stat& self) {
 bool Create(FileHandle& handle, std::string_view name, bool output) {
   if (!BareName(name) || g_faults.crashed) return false;
   struct stat st;
+  const std::string path = Resolve(name);
+  const bool existed = lstat(path.c_str(), &st) == 0;
   // Not cut on opening: the checks come first, and a refused file keeps its bytes.
-  int fd = OpenRegular(Resolve(name), O_RDWR | O_CREAT, st);
+  int fd = OpenRegular(path, O_RDWR | O_CREAT, st);
   if (fd < 0) return false;
-  if ((output && IsKnownFileOtherThan(name, st)) || ::ftruncate(fd, 0) != 0) {
+  if (output && IsKnownFileOtherThan(name, st)) {
+    ::close(fd);
+    return false;
+  }
+  TellHandle(FileChange::Created, fd, !existed);
+  if (::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
   }
@@ -182,7 +222,9 @@ bool FileWrite(FileHandle handle, uint16_t count, const void* buffer) {
   if (count == 0) {
     if (!CarriedOut(fate)) return false;
     off_t pos = ::lseek(handle, 0, SEEK_CUR);
-    return pos >= 0 && ::ftruncate(handle, pos) == 0;
+    if (pos < 0) return false;
+    TellCut(handle, static_cast<uint64_t>(pos));
+    return ::ftruncate(handle, pos) == 0;
   }
   return WriteBytes(handle, count, buffer, fate);
 }
@@ -196,6 +238,7 @@ bool FileWriteBlock(FileHandle handle, uint32_t count, const void* buffer) {
 bool FileTruncate(FileHandle handle, uint64_t size) {
   WriteFate fate = NextWrite();
   if (!CarriedOut(fate)) return false;
+  TellCut(handle, size);
   int r;
   do {
     r = ::ftruncate(handle, static_cast<off_t>(size));
@@ -206,26 +249,31 @@ bool FileTruncate(FileHandle handle, uint64_t size) {
 bool FileSync(FileHandle handle) {
   WriteFate fate = NextWrite();
   if (!CarriedOut(fate)) return false;
-  if (g_faults.syncsFree) return true;
-  int r;
-  do {
-    r = ::fsync(handle);
-  } while (r != 0 && errno == EINTR);
+  int r = 0;
+  if (!g_faults.syncsFree) {
+    do {
+      r = ::fsync(handle);
+    } while (r != 0 && errno == EINTR);
+  }
+  if (r == 0) TellHandle(FileChange::Synced, handle);
   return r == 0;
 }
 
 bool FileSyncDirectory() {
   WriteFate fate = NextWrite();
   if (!CarriedOut(fate)) return false;
-  if (g_faults.syncsFree) return true;
-  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int r;
-  do {
-    r = ::fsync(fd);
-  } while (r != 0 && errno == EINTR);
-  ::close(fd);
-  return r == 0;
+  if (!g_faults.syncsFree) {
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int r;
+    do {
+      r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    ::close(fd);
+    if (r != 0) return false;
+  }
+  TellHandle(FileChange::DirectorySynced, kNoFile);
+  return true;
 }
 
 bool FileCreateNew(FileHandle& handle, std::string_view name) {
@@ -239,6 +287,7 @@ bool FileCreateNew(FileHandle& handle, std::string_view name) {
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
+  TellHandle(FileChange::Created, fd, true);
   handle = fd;
   return true;
 }

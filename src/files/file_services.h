@@ -91,6 +91,25 @@ std::string FileNameOnDisk(std::string_view name);
 // write, a cut, included), FileWriteBlock, FileTruncate, FileSync,
 // FileSyncDirectory, FileCreateNew and FileDelete.  (FileCreate is not
 // counted: what it does is seen through the writes that follow it.)
+// What the seam tells an observer before it carries out a change of the
+// disk (or right after a sync): the tests' power-loss model keeps from these
+// what the disk holds for certain and what only the page cache holds.
+struct FileChange {
+  enum Kind : uint8_t {
+    Write,          // count bytes at offset of handle
+    Cut,            // handle's length set to offset
+    Created,        // handle is a new file (just created) or, when !fresh, an existing one cut to 0
+    Synced,         // handle's data and length are durable
+    DirectorySynced,  // the names of the current directory are durable
+  };
+  Kind kind = Write;
+  FileHandle handle = kNoFile;
+  uint64_t offset = 0;
+  const void* bytes = nullptr;
+  uint64_t count = 0;
+  bool fresh = false;
+};
+
 struct FileFaultPlan {
   // 1-based number of the read / write call (counted from the last reset)
   // that fails; 0 means none.
@@ -117,6 +136,9 @@ struct FileFaultPlan {
   // When set, FreeSpace() answers this instead of asking the file system.
   bool freeSpaceSet = false;
   uint64_t freeSpace = 0;
+  // Told of every change of the disk the seam carries out (for the tests'
+  // power-loss model); none when null.
+  void (*observer)(const FileChange& change) = nullptr;
   // When above 0, how long a change waits for the readers of its book
   // (files/book_locks.h) instead of kChangeWaitMs.
   int changeWaitMs = 0;

@@ -152,7 +152,11 @@ void ExpectBeforeOrAfter(const SweepRun& run, const std::string& before, const s
   EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
   const std::string now = ReadFileBytes(kFile);
   if (run.crashed()) {
+    // A change answered as done before the crash is in the file.
     EXPECT_TRUE(now == before || now == after) << now;
+    if (run.succeeded) {
+      EXPECT_EQ(now, after);
+    }
   } else if (run.fault == test::SweepFault::FullDisk && !run.succeeded && removed) {
     // No copy left: nothing written yet, or written up to the copy's removal.
     EXPECT_EQ(recovered, RecoveryResult::Clean);

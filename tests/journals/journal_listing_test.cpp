@@ -210,7 +210,10 @@ TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journalBytes) << run.Name();
         if (run.succeeded) {
           if (clean.empty()) clean = ReadFileBytes("REPORT.TXT");
-          EXPECT_EQ(ReadFileBytes("REPORT.TXT"), clean) << run.Name();
+          // (A listing is not made durable: a power cut may take it away.)
+          if (!IsPowerLoss(run.fault)) {
+            EXPECT_EQ(ReadFileBytes("REPORT.TXT"), clean) << run.Name();
+          }
           EXPECT_TRUE(seen.empty()) << run.Name();
         } else if (refreshed) {
           EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << run.Name();

@@ -686,7 +686,10 @@ TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhol
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
         EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
         if (run.succeeded) {
-          EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), clean);
+          // (A report is not made durable: a power cut may take it away.)
+          if (!IsPowerLoss(run.fault)) {
+            EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), clean);
+          }
           EXPECT_TRUE(seen.empty());
           ASSERT_EQ(term.StepsLeft(), 2u);  // the message's script was not asked for
           while (term.StepsLeft() > 0) term.WaitForInput();

@@ -14,6 +14,9 @@ const char* SweepFaultName(SweepFault fault) {
     case SweepFault::FullDisk: return "full disk";
     case SweepFault::Crash: return "crash";
     case SweepFault::TornCrash: return "torn crash";
+    case SweepFault::PowerLoss: return "power loss";
+    case SweepFault::PowerLossHalf: return "power loss keeping half";
+    case SweepFault::PowerLossKept: return "power loss keeping all";
   }
   return "?";
 }
@@ -25,7 +28,7 @@ namespace {
 bool Reached(SweepFault fault, long n) {
   const FileFaultPlan& plan = FileFaults();
   if (fault == SweepFault::FailRead) return plan.reads >= n;
-  if (fault == SweepFault::Crash || fault == SweepFault::TornCrash) return plan.crashed;
+  if (StopsTheProcess(fault)) return plan.crashed;
   return plan.writes >= n;
 }
 
@@ -38,6 +41,8 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
       {SweepFault::FailRead, options.failReads},   {SweepFault::FailWrite, options.failWrites},
       {SweepFault::TornWrite, options.tornWrites}, {SweepFault::FullDisk, options.fullDisk},
       {SweepFault::Crash, options.crashes},        {SweepFault::TornCrash, options.tornCrashes},
+      {SweepFault::PowerLoss, options.powerLoss},  {SweepFault::PowerLossHalf, options.powerLoss},
+      {SweepFault::PowerLossKept, options.powerLoss},
   };
   for (auto [fault, wanted] : kinds) {
     if (!wanted) continue;
@@ -58,6 +63,7 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
       run.succeeded = operation();
       run.reached = Reached(fault, n);
       const long reads = FileFaults().reads, writes = FileFaults().writes;
+      CutPowerIfPlanned();
       ResetFileFaults();  // the fresh start
       if (options.checkDescriptors) {
         EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a file was left open";

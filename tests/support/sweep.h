@@ -10,6 +10,13 @@
 //   full disk N     every write from the N-th on fails
 //   crash N         the N-th write is done, then all I/O stops as at a crash
 //   torn crash N    the N-th write puts half its bytes, then the crash
+//   power loss N    the crash at the N-th write, then the power cut: every
+//                   file back to the bytes it last made durable, every name
+//                   made or removed since the last directory sync undone
+//   power loss keeping half N, power loss keeping all N
+//                   the same, each file keeping the first half (rounded up)
+//                   or all of its writes since it was last made durable
+//                   (see support/file_fault_kinds.h)
 //
 // A write is every call that changes the disk (see FileFaultPlan).  The run
 // whose operation did not reach N is the clean run that ends each kind.
@@ -37,7 +44,8 @@ struct SweepRun {
   long n = 0;              // the read or write at which the fault was planted
   bool reached = false;    // the operation got that far: the fault happened
   bool succeeded = false;  // what the operation answered
-  bool crashed() const { return reached && (fault == SweepFault::Crash || fault == SweepFault::TornCrash); }
+  // The process stopped at the fault (a crash or a power loss).
+  bool crashed() const { return reached && StopsTheProcess(fault); }
   std::string Name() const;  // "crash 12" and the like, for messages
 };
 
@@ -49,6 +57,7 @@ struct SweepOptions {
   bool fullDisk = true;
   bool crashes = true;
   bool tornCrashes = true;
+  bool powerLoss = true;  // the three power-loss kinds
   // Fails the test when an operation still reaches N at this point.
   long limit = 20000;
   // Checks after every run that the operation left no descriptor open.

@@ -99,7 +99,10 @@ TEST_F(OutputSweep, AllCustomersReport) {
         EXPECT_EQ(ProgressEnabled.load(), 0);
         EXPECT_EQ(ScreenSaveDepth, 1);
         if (run.succeeded) {
-          EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), clean);
+          // (A report is not made durable: a power cut may take it away.)
+          if (!IsPowerLoss(run.fault)) {
+            EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), clean);
+          }
         } else {
           EXPECT_TRUE(run.reached);
           EXPECT_TRUE(Showed("Ошибка чтения/записи на диск !")) << seen;
