@@ -6,13 +6,19 @@
 #   tools/deps.sh fuzz   that, and clang with libFuzzer for the fuzz runs (fuzz/run.sh)
 set -euo pipefail
 
-# The compiler, the build tools and libcups for printing.
-RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core)
+# The compiler, the build tools, libcups for printing, cairo, pango and the
+# DejaVu fonts for PDF, and the libraries of the spreadsheet formats
+# (libxlsxwriter for XLSX, libzip and libxml2 for ODS).
+RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+              libxlsxwriter-dev libzip-dev libxml2-dev)
 # GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
-# socket backend and the gziptoany filter for the printing tests, and what
-# the install tests use (dpkg-shlibdeps for the package, file, man).  The
-# benchmarks need no library of their own.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db poppler-utils)
+# socket backend and the gziptoany filter for the printing tests, what the
+# install tests use (dpkg-shlibdeps for the package, file, man), poppler-utils
+# for reading PDFs back, and what reads the written tables back as an
+# accountant would (Python's csv module, openpyxl, LibreOffice Calc headless).
+# The benchmarks need no library of their own.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db poppler-utils
+               python3 python3-openpyxl libreoffice-calc-nogui)
 # clang and its runtime libraries (libFuzzer and the sanitizers), and libvterm
 # for the renderer's target.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev libvterm-dev)

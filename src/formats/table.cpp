@@ -11,6 +11,8 @@ namespace {
 constexpr TableFormat kFormats[] = {
     {"csv-excel", ".csv", false, "CSV для Excel", MakeCsvExcelSink},
     {"csv", ".csv", false, "CSV", MakeCsvSink},
+    {"xlsx", ".xlsx", true, "XLSX", MakeXlsxSink},
+    {"ods", ".ods", true, "ODS", MakeOdsSink},
 };
 
 TableResult ShapeFailure(std::string detail) { return {TableError::Shape, 0, std::move(detail)}; }

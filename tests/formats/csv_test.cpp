@@ -12,57 +12,10 @@
 
 #include "formats/table.h"
 #include "readback.h"
+#include "samples.h"
 
 namespace debitor::test {
 namespace {
-
-const Column kColumns[] = {
-    {"date", "Дата", CellKind::Date},          {"document", "Документ", CellKind::Text},
-    {"customer", "Покупатель", CellKind::Text}, {"in_dictionary", "В словаре", CellKind::Flag},
-    {"amount", "Сумма", CellKind::Amount},     {"vat", "НДС", CellKind::Amount},
-};
-
-struct Sample {
-  Cell date;
-  const char* document;
-  const char* customer;
-  bool listed;
-  int64_t amount, vat;
-  // What a reader gets back: the date of each CSV, the customer in CP1251 terms.
-  const char* iso_date;
-  const char* dotted_date;
-};
-
-std::vector<Sample> Samples() {
-  return {
-      {DateCell(2024, 1, 5), "Н-1", "ООО \"Ромашка\", филиал", true, 123456, 20576, "2024-01-05", "05.01.2024"},
-      {DateCell(1999, 12, 31), "2", "ИП Иванов; склад №3", false, -5, 0, "1999-12-31", "31.12.1999"},
-      {InvalidDateCell("31.02.24"), "Б/Н", "Первая строка\nвторая «строка»", true, 0, -1, "31.02.24",
-       "31.02.24"},
-      {DateCell(2025, 10, 9), "", "Ёлкин Ё.Ё.", true, 99999999999, 1, "2025-10-09", "09.10.2025"},
-      {DateCell(2024, 2, 29), "x\"y", "  отступ", false, -1234500, 7, "2024-02-29", "29.02.2024"},
-  };
-}
-
-std::string Kopecks(int64_t value, char point) {
-  std::string sign = value < 0 ? "-" : "";
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  std::string cents = std::to_string(magnitude % 100);
-  if (cents.size() < 2) cents = "0" + cents;
-  return sign + std::to_string(magnitude / 100) + point + cents;
-}
-
-TableResult WriteSamples(TableWriter& writer) {
-  TableResult result = writer.Begin(kColumns, "Продажи");
-  if (!result.ok()) return result;
-  for (const Sample& s : Samples()) {
-    Cell row[] = {s.date, TextCell(s.document), TextCell(s.customer), FlagCell(s.listed), AmountCell(s.amount),
-                  AmountCell(s.vat)};
-    result = writer.Row(row);
-    if (!result.ok()) return result;
-  }
-  return writer.Finish();
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -97,7 +50,7 @@ TEST(Csv, ProgramsReadTheKeysTheTextsAndExactFiguresWithNoTotals) {
     EXPECT_EQ(rows[i + 1][2], s.customer);
     EXPECT_EQ(rows[i + 1][3], s.listed ? "1" : "0");
     EXPECT_EQ(KopecksOf(rows[i + 1][4]), s.amount);
-    EXPECT_EQ(rows[i + 1][4], Kopecks(s.amount, '.')) << "two decimals always";
+    EXPECT_EQ(rows[i + 1][4], KopecksText(s.amount, '.')) << "two decimals always";
     EXPECT_EQ(KopecksOf(rows[i + 1][5]), s.vat);
   }
 }
@@ -144,8 +97,8 @@ TEST(Csv, ExcelReadsCp1251WithRussianHeadersDecimalCommasAndATotalsRow) {
     amount_sum += s.amount;
     vat_sum += s.vat;
   }
-  EXPECT_EQ(rows.back(), (std::vector<std::string>{"Итого", "", "", "", Kopecks(amount_sum, ','),
-                                                   Kopecks(vat_sum, ',')}));
+  EXPECT_EQ(rows.back(), (std::vector<std::string>{"Итого", "", "", "", KopecksText(amount_sum, ','),
+                                                   KopecksText(vat_sum, ',')}));
 }
 
 TEST(Csv, ExcelMarksACharacterCp1251LacksAndKeepsTheOnesItHas) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -108,13 +110,14 @@ sys.stdout.buffer.write("\x1e".join("\x1f".join(r) for r in rows).encode("utf-8"
   return SplitRows(run.out);
 }
 
-std::vector<Rows> ReadXlsxWithOpenpyxl(const std::string& path) {
+std::vector<Rows> ReadXlsxWithOpenpyxl(const std::string& path, bool values) {
   static const char* script = R"PY(
 import sys, datetime, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
+wb = openpyxl.load_workbook(sys.argv[1], data_only=(sys.argv[2] == "1"))
 sheets = []
 for ws in wb.worksheets:
-    rows = [[ws.title, str(ws.freeze_panes)]]
+    widths = ["%s=%.1f" % (k, v.width) for k, v in sorted(ws.column_dimensions.items()) if v.width]
+    rows = [[ws.title, str(ws.freeze_panes)] + widths]
     for r, row in enumerate(ws.iter_rows()):
         out = []
         for c in row:
@@ -127,43 +130,75 @@ for ws in wb.worksheets:
                 t = "d:" + v.date().isoformat() + "|" + c.number_format
             elif isinstance(v, (int, float)):
                 t = "n:" + repr(v) + "|" + c.number_format
-            elif isinstance(v, str) and v.startswith("="):
+            elif isinstance(v, str) and v.startswith("=") and c.data_type == "f":
                 t = "f:" + v
             else:
                 t = "s:" + str(v)
-            if r == 0 and c.font is not None and c.font.b:
+            if c.font is not None and c.font.b:
                 t += "*"
             out.append(t)
         rows.append(out)
     sheets.append("\x1e".join("\x1f".join(x) for x in rows))
 sys.stdout.buffer.write("\x1d".join(sheets).encode("utf-8"))
 )PY";
-  CommandResult run = RunCommand({"/usr/bin/python3", "-c", script, path});
+  CommandResult run = RunCommand({"/usr/bin/python3", "-c", script, path, values ? "1" : "0"});
   if (run.status != 0) return {{{"openpyxl failed"}}};
   return SplitSheets(run.out);
 }
 
-std::vector<Rows> ConvertWithLibreOffice(const std::string& path, bool as_shown) {
+std::vector<std::string> ConvertWithLibreOffice(const std::string& path, const std::string& filter,
+                                                const std::string& out_dir) {
   ScratchDir work;
+  std::filesystem::create_directories(work.path() / "profile/user");
+  {
+    // Every formula recalculated on loading, whoever wrote the file.
+    std::ofstream settings(work.path() / "profile/user/registrymodifications.xcu");
+    settings << R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)";
+  }
   std::string profile = "file://" + (work.path() / "profile").string();
-  std::string out_dir = (work.path() / "out").string();
-  // Comma, double quote, UTF-8, from line 1, standard cells, the quoted and
-  // special-number options off, as shown or raw, no formulas, every sheet.
-  std::string filter = std::string("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,") +
-                       (as_shown ? "true" : "false") + ",false,false,-1";
   CommandResult run = RunCommand({"/usr/bin/soffice", "--headless", "--norestore",
                                   "-env:UserInstallation=" + profile, "--convert-to", filter, "--outdir",
                                   out_dir, path});
-  std::vector<Rows> sheets;
-  if (run.status != 0) return sheets;
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(out_dir, error)) files.push_back(entry.path());
-  // LibreOffice names each sheet's file after the book and the sheet; the
-  // sheets' own order is the order of their names here (the tests name them so).
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) sheets.push_back(ReadCsvWithPython(file.string(), "utf-8", ','));
-  return sheets;
+  std::vector<std::string> files;
+  if (run.status != 0) return files;
+  // "Writing sheet NAME -> FILE" for each sheet of a CSV, else
+  // "convert FROM as a Calc document -> FILE using filter : ...".
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    std::string file = line.substr(arrow + 4);
+    size_t using_at = file.find(" using filter");
+    if (using_at != std::string::npos) file.resize(using_at);
+    files.push_back(file);
+  }
+  return files;
+}
+
+std::vector<std::string> OdsFrozenSheets(const std::string& path) {
+  static const char* script = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+C = "{urn:oasis:names:tc:opendocument:xmlns:config:1.0}"
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("settings.xml"))
+names = []
+for tables in root.iter(C + "config-item-map-named"):
+    if tables.get(C + "name") != "Tables":
+        continue
+    for entry in tables.findall(C + "config-item-map-entry"):
+        items = {i.get(C + "name"): i.text for i in entry.findall(C + "config-item")}
+        if items.get("VerticalSplitMode") == "2" and items.get("VerticalSplitPosition") == "1":
+            names.append(entry.get(C + "name"))
+sys.stdout.buffer.write("\x1f".join(names).encode("utf-8"))
+)PY";
+  CommandResult run = RunCommand({"/usr/bin/python3", "-c", script, path});
+  if (run.status != 0) return {"python3 failed"};
+  Rows rows = SplitRows(run.out);
+  return rows.empty() ? std::vector<std::string>{} : rows[0];
 }
 
 long long KopecksOf(const std::string& figure) {

@@ -39,14 +39,24 @@ Rows ReadCsvWithPython(const std::string& path, const std::string& encoding, cha
 // Sheets of an xlsx read by openpyxl: each cell as "n:VALUE" (a number, by
 // repr), "s:TEXT", "d:YYYY-MM-DD" (a date), "f:FORMULA", "b:" (empty); with
 // the number format after a '|' for numbers and dates, and "*" ending the
-// header cells that are bold.  The first row of each sheet is preceded by a
-// row holding the sheet's title and its frozen cell.
-std::vector<Rows> ReadXlsxWithOpenpyxl(const std::string& path);
+// cells that are bold.  Each sheet's rows are preceded by a
+// row holding its title, its frozen cell and its columns' widths.  With
+// values, a formula cell holds the value its writer computed.
+std::vector<Rows> ReadXlsxWithOpenpyxl(const std::string& path, bool values = false);
 
-// Every sheet of an xlsx or ods converted to CSV by LibreOffice headless
-// (its own profile in a scratch directory), values as computed (formulas
-// recalculated) and, with as_shown, as formatted.
-std::vector<Rows> ConvertWithLibreOffice(const std::string& path, bool as_shown);
+// The file converted by LibreOffice headless (a profile of its own in a
+// scratch directory, set to recalculate every formula on loading) into
+// out_dir with a --convert-to filter; the files it wrote, in its order
+// (a CSV filter writes one per sheet).
+std::vector<std::string> ConvertWithLibreOffice(const std::string& path, const std::string& filter,
+                                                const std::string& out_dir);
+// The CSV filter for every sheet, UTF-8, cells as formatted.
+inline const char* kCsvAsShown = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,true,false,false,-1";
+
+// The sheets of an ODS whose stored view freezes the first row, as Calc
+// keeps it in settings.xml (read with Python's zipfile and ElementTree;
+// LibreOffice headless opens no view, so it cannot tell).
+std::vector<std::string> OdsFrozenSheets(const std::string& path);
 
 // Kopecks of a decimal figure as a reader writes it ("-1234.5", "12", "7.05"):
 // whole kopecks, or INT64_MIN when it is not such a figure.
