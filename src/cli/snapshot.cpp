@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "cli/cleanup.h"
 #include "cli/output_file.h"
+#include "files/book_locks.h"
 #include "files/file_services.h"
 #include "files/known_files.h"
 #include "files/safe_rewrite.h"
@@ -57,6 +59,33 @@ bool CopyInto(FileHandle from, int dir, std::string_view name, int& error) {
   return ok;
 }
 
+bool EqualNames(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Copies the book of the data directory (the current one), found in any
+// letter case, into the private directory under its own name; a book that
+// is not there is left out.
+Outcome CopyBook(std::string_view book, int dir, const std::string& dataDir) {
+  FileHandle h = kNoFile;
+  if (!FileOpenRead(h, book)) {
+    if (FileExists(book)) return Failure("cannot read " + std::string(book) + " in " + dataDir);
+    return Done();
+  }
+  int error = 0;
+  bool ok = CopyInto(h, dir, book, error);
+  FileClose(h);
+  if (!ok) return Failure("cannot copy " + std::string(book) + " from " + dataDir + ": " + ErrorText(error));
+  return Done();
+}
+
 }  // namespace
 
 BookSnapshot::~BookSnapshot() {
@@ -85,43 +114,56 @@ Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::stri
     return Failure("cannot enter the data directory " + dataDir + ": " + ErrorText(errno));
   }
 
-  struct Open {
-    std::string_view name;
-    FileHandle handle = kNoFile;
-  };
-  std::vector<Open> open;
+  std::vector<std::string> guarded(books.begin(), books.end());
+  std::vector<std::string_view> pending;  // a change cut off by a crash
   Outcome outcome = Done();
-  for (std::string_view book : books) {
-    FileHandle h = kNoFile;
-    if (FileOpenRead(h, book)) {
-      open.push_back({book, h});
-    } else if (FileExists(book)) {
-      outcome = Failure("cannot read " + std::string(book) + " in " + dataDir);
-      break;
+  BookReadGuard guard;
+  for (;;) {
+    BookReadResult r = guard.Take(guarded, kReadWaitMs);
+    if (r == BookReadResult::Held) break;
+    if (r == BookReadResult::Busy) {
+      outcome = Failure("a change of " + guard.Book() + " in " + dataDir + " is in progress and did not end within " +
+                        std::to_string(kReadWaitMs / 1000) + " s; try again");
+    } else if (r == BookReadResult::Failed) {
+      outcome = Failure("cannot read " + guard.Book() + " in " + dataDir);
+    } else {
+      // Read apart from the others, its safety copy first.
+      for (std::string_view book : books)
+        if (EqualNames(book, guard.Book())) pending.push_back(book);
+      std::erase_if(guarded, [&](const std::string& b) { return EqualNames(b, guard.Book()); });
+      if (!pending.empty() && EqualNames(pending.back(), guard.Book())) continue;
+      outcome = Failure("cannot read " + guard.Book() + " in " + dataDir);
     }
+    close(dir);
+    return outcome;
   }
+  // The guarded books, copied while no change can begin.
+  for (const std::string& book : guarded) {
+    outcome = CopyBook(book, dir, dataDir);
+    if (!outcome.Ok()) break;
+  }
+  guard.Release();
+  // A book whose change was cut off is changed by nothing but the undoing
+  // of a starting interactive copy: its safety copy, copied first, puts the
+  // book back whatever part of the undoing the copy of the book saw.
   std::vector<std::string_view> interrupted;
-  for (size_t i = 0; i < open.size() && outcome.Ok(); ++i) {
-    int error = 0;
-    if (!CopyInto(open[i].handle, dir, open[i].name, error)) {
-      outcome = Failure("cannot copy " + std::string(open[i].name) + " from " + dataDir + ": " + ErrorText(error));
-      break;
-    }
-    // A safety copy beside the book: a change was left half done.
-    std::string copyName = SafetyCopyName(open[i].name);
-    FileHandle copy = kNoFile;
-    if (FileOpenRead(copy, copyName)) {
-      std::string copied(copyName);
-      bool ok = CopyInto(copy, dir, SafetyCopyName(open[i].name), error);
-      FileClose(copy);
-      if (!ok) {
-        outcome = Failure("cannot copy " + copied + " from " + dataDir + ": " + ErrorText(error));
-        break;
-      }
-      interrupted.push_back(open[i].name);
+  for (std::string_view book : pending) {
+    if (!outcome.Ok()) break;
+    std::string copyName = SafetyCopyName(book);
+    outcome = CopyBook(copyName, dir, dataDir);
+    if (outcome.Ok()) outcome = CopyBook(book, dir, dataDir);
+    if (!outcome.Ok()) break;
+    // When an interactive copy has put the book back meanwhile (and may be
+    // changing it again), the book is copied anew under its guard.
+    BookReadGuard again;
+    if (again.Take({book}, kReadWaitMs) == BookReadResult::Held) {
+      unlinkat(dir, copyName.c_str(), 0);
+      unlinkat(dir, std::string(book).c_str(), 0);
+      outcome = CopyBook(book, dir, dataDir);
+    } else {
+      interrupted.push_back(book);
     }
   }
-  for (Open& o : open) FileClose(o.handle);
   close(dir);
   if (!outcome.Ok()) return outcome;
 

@@ -2,11 +2,14 @@
 // so that the command writes nothing in the data directory and holds the
 // operator back only while it copies.
 //
-// While it copies, the command holds the books' read guards (no change can
-// be in progress in any of them, so the copies are of one moment); a change
-// that a crash left half done (its safety copy beside the book) is copied
-// with the book and undone in the private copy, as the program's next start
-// will undo it in the book.  Then the guards are let go, the current
+// While it copies, the command holds the books' read guards
+// (files/book_locks.h): no change can be in progress in any of them, so the
+// copies are of one moment, and a change the operator makes meanwhile waits
+// only for the copying.  A change in progress is waited for up to the
+// guard's timeout (10 s), then the command gives up.  A change that a crash
+// left half done (its safety copy beside the book, no change in progress)
+// is copied with the book, the safety copy first, and undone in the private
+// copy, as the program's next start will undo it in the book.  Then the guards are let go, the current
 // directory becomes the private one, and everything the command reads and
 // makes (the report's work files too) is there; it is removed at the end.
 #pragma once
@@ -40,8 +43,5 @@ class BookSnapshot {
  private:
   std::string dir_;
 };
-
-// How long a command waits for a change in progress before it gives up.
-inline constexpr int kChangeWaitMs = 10000;
 
 }  // namespace debitor

@@ -1,0 +1,199 @@
+// The commands beside an operator working in the same books: a change in
+// progress is waited for (and given up after 10 s), a change the operator
+// makes while an answer is still being written goes through at once, and a
+// change that a crash cut off is seen undone, as the next start will undo it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "files/book_locks.h"
+#include "files/file_services.h"
+#include "files/safe_rewrite.h"
+#include "support/sweep.h"
+
+namespace debitor::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string Records(int first, int count) {
+  std::string bytes;
+  for (int i = first; i < first + count; ++i)
+    bytes += CliRecord("01.02.24", "N" + std::to_string(i), "Петров", "Гвозди", std::to_string(i) + ".00");
+  return bytes;
+}
+
+// The documents of an export's CSV, in order.
+std::vector<std::string> Documents(const std::string& csv) {
+  std::vector<std::string> docs;
+  size_t at = csv.find('\n');
+  while (at != std::string::npos && at + 1 < csv.size()) {
+    size_t end = csv.find('\n', at + 1);
+    std::string row = csv.substr(at + 1, end - at - 1);
+    size_t first = row.find(','), second = row.find(',', first + 1);
+    docs.push_back(row.substr(first + 1, second - first - 1));
+    at = end;
+  }
+  return docs;
+}
+
+class BesideOperator : public CliTest {
+ protected:
+  // The file services work in the current directory: the data directory.
+  void InData() { std::filesystem::current_path(data); }
+  ~BesideOperator() override { std::filesystem::current_path(dir); }
+};
+
+TEST_F(BesideOperator, AChangeInProgressIsWaitedFor) {
+  Book("SELL1.BAS", Records(1, 3));
+  InData();
+  FileHandle book = kNoFile;
+  ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
+  BookChangeLock change;
+  ASSERT_TRUE(change.Take(book));
+  // The change ends 600 ms after the command started.
+  Clock::time_point start = Clock::now();
+  std::thread operatorThread([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    change.Release();
+  });
+  CliResult r = Run({"export", "sales", "--format", "csv"});
+  long long took = MsSince(start);
+  operatorThread.join();
+  FileClose(book);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_GE(took, 600);
+  EXPECT_EQ(Documents(r.out), (std::vector<std::string>{"N1", "N2", "N3"}));
+}
+
+TEST_F(BesideOperator, AChangeThatDoesNotEndIsGivenUpAfterTenSeconds) {
+  Book("SELL1.BAS", Records(1, 3));
+  InData();
+  FileHandle book = kNoFile;
+  ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
+  BookChangeLock change;
+  ASSERT_TRUE(change.Take(book));
+  Clock::time_point start = Clock::now();
+  CliResult r = Run({"export", "sales", "--format", "csv", "--output", "out.csv"});
+  long long took = MsSince(start);
+  change.Release();
+  FileClose(book);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "debitor: a change of SELL1.BAS in " + data.string() +
+                       " is in progress and did not end within 10 s; try again\n");
+  EXPECT_GE(took, 10000);
+  EXPECT_LT(took, 13000);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
+}
+
+// The answer is held up by a reader that does not read; the operator's
+// change must not wait for it, and the answer is the books as they were.
+TEST_F(BesideOperator, AChangeDuringALongAnswerGoesThroughAtOnce) {
+  const int count = 50000;
+  Book("SELL1.BAS", Records(1, count));
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    execl(DEBITOR_BINARY, DEBITOR_BINARY, "--data", data.c_str(), "export", "sales", "--format", "csv",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // The first bytes of the answer: the books are copied by then.
+  pollfd p{out[0], POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 30000), 1);
+
+  InData();
+  FileHandle book = kNoFile;
+  ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
+  RecordChange remove;
+  remove.recordSize = 70;
+  remove.deleteAt = 0;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(ChangeRecords(book, "SELL1.BAS", remove), ChangeResult::Done);
+  long long took = MsSince(start);
+  FileClose(book);
+  EXPECT_LT(took, 2000);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the answer was complete before the change: no overlap";
+
+  std::string csv;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) csv.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> docs = Documents(csv);
+  ASSERT_EQ(docs.size(), static_cast<size_t>(count));
+  EXPECT_EQ(docs.front(), "N1");
+  EXPECT_EQ(docs.back(), "N" + std::to_string(count));
+  EXPECT_EQ(Bytes(data / "SELL1.BAS").size(), 70u * (count - 1));
+}
+
+// A change of the book cut off at every point by a crash: the command shows
+// the records as before the change while its safety copy is there, and
+// either state when it is not, and leaves the data directory as it found it.
+TEST_F(BesideOperator, AChangeCutOffByACrashIsSeenUndone) {
+  const std::string before = Records(1, 12);
+  const std::vector<std::string> beforeDocs = {"N1", "N2", "N3", "N4", "N5", "N6",
+                                               "N7", "N8", "N9", "N10", "N11", "N12"};
+  std::vector<std::string> afterDocs = beforeDocs;
+  afterDocs.erase(afterDocs.begin() + 2);
+  InData();
+  SweepOptions only;
+  only.failReads = only.failWrites = only.tornWrites = only.fullDisk = false;
+  long undone = 0;
+  SweepCounts counts = Sweep(
+      [&] {
+        FileDelete("SELL1.BAS.undo");
+        WriteFileBytes("SELL1.BAS", before);
+      },
+      [&] {
+        FileHandle book = kNoFile;
+        if (!FileOpen(book, "SELL1.BAS")) return false;
+        RecordChange remove;
+        remove.recordSize = 70;
+        remove.deleteAt = 2;
+        bool done = ChangeRecords(book, "SELL1.BAS", remove) == ChangeResult::Done;
+        FileClose(book);
+        return done;
+      },
+      [&](const SweepRun& run) {
+        const bool cutOff = std::filesystem::exists(data / "SELL1.BAS.undo");
+        const auto state = DirectoryState(data);
+        CliResult r = Run({"export", "sales", "--format", "csv"});
+        ASSERT_EQ(r.code, 0) << run.Name() << ": " << r.err;
+        std::vector<std::string> docs = Documents(r.out);
+        if (cutOff) {
+          EXPECT_EQ(docs, beforeDocs) << run.Name();
+          ++undone;
+        } else {
+          EXPECT_TRUE(docs == beforeDocs || docs == afterDocs) << run.Name();
+        }
+        EXPECT_EQ(DirectoryState(data), state) << run.Name();
+      },
+      only);
+  EXPECT_GT(counts.faulted, 0);
+  EXPECT_GT(undone, 0) << "no crash left a safety copy: the undoing was never tried";
+}
+
+}  // namespace
+}  // namespace debitor::test
