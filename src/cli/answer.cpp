@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/output_file.h"
+#include "cli/pdf_answer.h"
 #include "files/known_files.h"
 
 namespace debitor {
@@ -21,6 +22,7 @@ namespace {
 std::vector<OutputFormat> BuildFormats() {
   std::vector<OutputFormat> formats{{"txt", false, false, nullptr}};
   for (const TableFormat& f : TableFormats()) formats.push_back({f.name, f.binary, true, nullptr});
+  formats.push_back({"pdf", true, false, &PdfFromText});
   return formats;
 }
 

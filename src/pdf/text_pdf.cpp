@@ -92,6 +92,8 @@ std::string IsoDateUtc(int64_t seconds) {
 
 }  // namespace
 
+std::string PdfCreator() { return std::string("debitor ") + DEBITOR_VERSION; }
+
 std::string DescribePdfResult(const PdfResult& result) {
   switch (result.status) {
     case PdfError::None:
@@ -115,6 +117,7 @@ std::string DescribePdfResult(const PdfResult& result) {
 struct TextPdfWriter::State {
   int fd = -1;
   bool ownsFd = false;
+  TextPdfWriter::ByteTaker taker;
   int writeError = 0;
   bool open = false;
   bool finished = false;
@@ -164,12 +167,16 @@ struct TextPdfWriter::State {
     if (ownsFd && fd >= 0) ::close(fd);
     fd = -1;
     ownsFd = false;
+    taker = nullptr;
   }
 
   static cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
     auto* self = static_cast<State*>(closure);
     if (self->writeError) return CAIRO_STATUS_WRITE_ERROR;
-    self->writeError = WriteAllBytes(self->fd, data, length);
+    if (self->taker)
+      self->writeError = self->taker(data, length) ? 0 : EIO;
+    else
+      self->writeError = WriteAllBytes(self->fd, data, length);
     return self->writeError ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
   }
 
@@ -353,6 +360,14 @@ PdfResult TextPdfWriter::OpenPath(const std::string& path, const PdfOptions& opt
   if (fd < 0) return s.Fail(Failure(PdfError::Open, errno));
   s.fd = fd;
   s.ownsFd = true;
+  return s.Start(options);
+}
+
+PdfResult TextPdfWriter::OpenTaker(ByteTaker taker, const PdfOptions& options) {
+  State& s = *state_;
+  if (s.open || s.finished) return s.Fail(Failure(PdfError::Order, 0, "opened twice"));
+  if (!taker) return s.Fail(Failure(PdfError::Order, 0, "no taker"));
+  s.taker = std::move(taker);
   return s.Start(options);
 }
 

@@ -17,16 +17,21 @@
 // creation date is written in UTC.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace debitor {
 
+// "debitor VERSION", the creator every PDF of the program names.
+std::string PdfCreator();
+
 struct PdfOptions {
-  std::string title;    // UTF-8: the report and its period
-  std::string creator;  // "debitor VERSION"
+  std::string title;                   // UTF-8: the report and its period
+  std::string creator = PdfCreator();
   // The creation date in seconds since the epoch; -1: now.
   int64_t createdAt = -1;
   // The widest line to hold between the margins, in characters; lines
@@ -75,6 +80,10 @@ class TextPdfWriter {
   // (created or truncated, mode 0644, closed by Finish).
   PdfResult OpenFd(int fd, const PdfOptions& options);
   PdfResult OpenPath(const std::string& path, const PdfOptions& options);
+  // Opens on a taker of the PDF's bytes, as they are made; a false from it
+  // is a write failure (error EIO).
+  using ByteTaker = std::function<bool(const void* data, size_t count)>;
+  PdfResult OpenTaker(ByteTaker taker, const PdfOptions& options);
   // CP866 bytes: LF ends a line (a CR before it is dropped), a form feed
   // ends the page; every other byte is shown as the PC's screen shows it.
   PdfResult Add(std::string_view cp866);

@@ -31,7 +31,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = misc ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
-for lib in libcups2 libstdc++6 libc6; do
+for lib in libcups2 libstdc++6 libc6 libcairo2 libpango-1.0-0; do
   grep -Eq "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends" || fail "Depends lacks '$lib (>= version)': $depends"
 done
 grep -Eq "(^|, )fonts-dejavu-core(,|$| )" <<<"$depends" || fail "Depends lacks fonts-dejavu-core: $depends"

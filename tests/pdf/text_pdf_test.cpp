@@ -248,6 +248,20 @@ TEST_F(TextPdfTest, TheSameTextGivesTheSameBytesUnderAnyLocale) {
   ASSERT_TRUE(WriteTextPdfFile(text, Options(), Path("c2.pdf")).ok());
   std::string c = ReadFileBytes(Path("c1.pdf"));
   EXPECT_EQ(ReadFileBytes(Path("c2.pdf")), c);
+  // And handed to a taker as they are made, the same bytes again.
+  std::string taken;
+  TextPdfWriter writer;
+  ASSERT_TRUE(writer
+                  .OpenTaker(
+                      [&](const void* data, size_t n) {
+                        taken.append(static_cast<const char*>(data), n);
+                        return true;
+                      },
+                      Options())
+                  .ok());
+  ASSERT_TRUE(writer.Add(text).ok());
+  ASSERT_TRUE(writer.Finish().ok());
+  EXPECT_EQ(taken, c);
   EXPECT_EQ(PdfInfoField(Path("c1.pdf"), "CreationDate"), "Thu Dec 31 11:00:00 2026 UTC");
 
   char pattern[] = "/tmp/debitor-locale-XXXXXX";
@@ -309,8 +323,19 @@ TEST_F(TextPdfTest, FailuresSayWhatWentWrong) {
   }
   {
     TextPdfWriter writer;
+    size_t calls = 0;
+    PdfResult opened = writer.OpenTaker([&](const void*, size_t) { return ++calls < 2; }, Options());
+    PdfResult added = opened.ok() ? writer.Add(Report(300)) : opened;
+    PdfResult finished = writer.Finish();
+    EXPECT_TRUE(!opened.ok() || !added.ok() || !finished.ok());
+    EXPECT_EQ(finished.status, PdfError::Write);
+    EXPECT_EQ(finished.error, EIO);
+  }
+  {
+    TextPdfWriter writer;
     EXPECT_EQ(writer.Add("x").status, PdfError::Order);
   }
+  EXPECT_EQ(PdfOptions().creator.rfind("debitor ", 0), 0u) << PdfOptions().creator;
 }
 
 }  // namespace

@@ -54,6 +54,17 @@ constexpr const char* kPassThroughPpd = R"PPD(*PPD-Adobe: "4.3"
 *PaperDimension A4: "595 842"
 )PPD";
 
+// A PDF printer: PDF goes to the device as it was sent (and nothing else
+// is taken).
+std::string PdfPpd() {
+  std::string ppd = kPassThroughPpd;
+  const std::string raw = "*cupsFilter: \"application/vnd.cups-raw 0 gziptoany\"";
+  ppd.replace(ppd.find(raw), raw.size(), "*cupsFilter: \"application/pdf 0 gziptoany\"");
+  const std::string nick = "*NickName: \"Raw pass-through\"";
+  ppd.replace(ppd.find(nick), nick.size(), "*NickName: \"PDF pass-through\"");
+  return ppd;
+}
+
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -212,10 +223,11 @@ bool CupsServer::Start(const std::vector<QueueSpec>& queues, const std::string& 
   std::string printers;
   for (const QueueSpec& q : queues) {
     std::string uri = q.deviceUri;
-    if (uri.rfind("file:", 0) == 0) {
-      uri = "file://" + d + "/" + uri.substr(5);
+    if (uri.rfind("file:", 0) == 0) uri = "file://" + d + "/" + uri.substr(5);
+    if (q.driver == QueueDriver::Pdf)
+      WriteText(dir_ / "ppd" / (q.name + ".ppd"), PdfPpd());
+    else if (q.deviceUri.rfind("file:", 0) == 0)
       WriteText(dir_ / "ppd" / (q.name + ".ppd"), kPassThroughPpd);
-    }
     printers += std::string(q.isDefault ? "<DefaultPrinter " : "<Printer ") + q.name + ">\nDeviceURI " + uri +
                 "\nState Idle\nAccepting " + (q.accepting ? "Yes" : "No") + "\n" +
                 (q.isDefault ? "</DefaultPrinter>\n" : "</Printer>\n");

@@ -37,11 +37,18 @@ class ByteSink {
   std::vector<std::string> received_;
 };
 
+// The driver of a queue: what it takes and what reaches its device.
+enum class QueueDriver : uint8_t {
+  Raw,  // a raw queue: file: queues get a pass-through PPD for raw jobs, others none
+  Pdf,  // a PDF printer: it takes application/pdf and its device gets the PDF as sent
+};
+
 struct QueueSpec {
   std::string name;
   std::string deviceUri;  // "file:" + a name: a file in the server directory
   bool accepting = true;
   bool isDefault = false;
+  QueueDriver driver = QueueDriver::Raw;
 };
 
 class CupsServer {
