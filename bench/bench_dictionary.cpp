@@ -97,7 +97,8 @@ int RunSize(long entries) {
     for (int row = 0; row < 14 && row < dict.EntryCount; ++row) right &= ReadDictionaryEntry(dict, row);
     auto t1 = Clock::now();
     right &= dict.EntryCount == entries;
-    right &= FindByFirstLetter(dict, static_cast<uint8_t>(Cp("я")[0])) && dict.Located == entries - 1;
+    right &= FindByFirstLetter(dict, static_cast<uint8_t>(Cp("я")[0])) == LetterSearch::Found &&
+             dict.Located == entries - 1;
     auto t2 = Clock::now();
     // "Аарон" sorts before every "Клиент ...": the insert at the start.
     dict.WorkEntry = Entry(Cp("Аарон"));

@@ -163,21 +163,21 @@ DictionaryCheck CheckNotBlank(const DictionaryFile& dict) {
   return dict.WorkEntry[0] == ' ' ? kEntryBlank : kEntryAccepted;
 }
 
-bool FindByFirstLetter(DictionaryFile& dict, uint8_t keyCode) {
-  if (dict.Handle == kNoFile) return false;
+LetterSearch FindByFirstLetter(DictionaryFile& dict, uint8_t keyCode) {
+  if (dict.Handle == kNoFile) return LetterSearch::ReadFailed;
   const uint8_t wanted = FoldChar(keyCode);
   const int32_t count = WholeEntries(dict.Handle);
   SequentialReader reader;
   reader.Start(dict.Handle, 0);
   DictionaryEntry e;
   for (int32_t i = 0; i < count; ++i) {
-    if (!reader.Read(e.data(), kEntry)) return false;
+    if (!reader.Read(e.data(), kEntry)) return LetterSearch::ReadFailed;
     if (FoldChar(e[0]) == wanted) {
       dict.Located = i;
-      return true;
+      return LetterSearch::Found;
     }
   }
-  return false;
+  return LetterSearch::None;
 }
 
 }  // namespace debitor

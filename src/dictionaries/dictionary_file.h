@@ -130,9 +130,14 @@ DictionaryCheck CheckNotDuplicate(DictionaryFile& dict);
 // looked at).
 DictionaryCheck CheckNotBlank(const DictionaryFile& dict);
 
+enum class LetterSearch : uint8_t {
+  Found,       // Located is the entry
+  None,        // no entry starts with the letter; nothing changes
+  ReadFailed,  // the file could not be read; nothing changes
+};
+
 // The first-letter jump: Located := the first entry whose first character
-// folds to FoldChar(keyCode); true when there is one, false (nothing
-// changes) when none, or when the file cannot be read.
-bool FindByFirstLetter(DictionaryFile& dict, uint8_t keyCode);
+// folds to FoldChar(keyCode).
+LetterSearch FindByFirstLetter(DictionaryFile& dict, uint8_t keyCode);
 
 }  // namespace debitor

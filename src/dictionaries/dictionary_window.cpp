@@ -145,7 +145,8 @@ bool Refresh(Window& w) {
   return true;
 }
 
-void DrawDictionaryList(Window& w) {
+// False when an entry of the page could not be read (its row stays blank).
+bool DrawDictionaryList(Window& w) {
   const DictionaryDescriptor& d = w.d;
   DrawCountLine(d.WinAttr, d.CountCol, d.CountRow, w.Count());
 
@@ -154,12 +155,15 @@ void DrawDictionaryList(Window& w) {
   std::string row(static_cast<size_t>(d.EntrySize) + 2, ' ');
   row.front() = row.back() = static_cast<char>(kVertical);
   int shown = 0;
+  bool read = true;
   for (int i = 0; i < d.ListRows; ++i) {
     std::fill(row.begin() + 1, row.end() - 1, ' ');
     uint8_t attr = d.ListAttr;
     if (w.List.Top + i < w.Count()) {
       if (ReadDictionaryEntry(w.dict, w.List.Top + i))
         std::copy(w.dict.ReadEntry.begin(), w.dict.ReadEntry.end(), row.begin() + 1);
+      else
+        read = false;
       if (i == w.List.Cursor) attr = d.ListSelAttr;
       shown = i + 1;
     }
@@ -178,16 +182,20 @@ void DrawDictionaryList(Window& w) {
   v.ButtonCount = kButtons;
   v.ButtonWidth = kButtonWidth;
   DrawScrollBar(d.ListAttr, v.ScrollCol, d.ListRow, d.ListRows, v.ThumbRow);
+  return read;
 }
 
 // The first-letter jump, for a typed character that is no command (a press
-// on the scroll bar has become a command by now).
-void FirstLetter(Window& w) {
+// on the scroll bar has become a command by now).  False when the dictionary
+// could not be read.
+bool FirstLetter(Window& w) {
   const uint8_t code = InputEvent.KeyCode;
-  if (code == 0) return;
+  if (code == 0) return true;
   for (uint8_t c : kCommandCodes)
-    if (code == c) return;
-  if (FindByFirstLetter(w.dict, code)) ScrollTo(w, w.dict.Located);
+    if (code == c) return true;
+  const LetterSearch found = FindByFirstLetter(w.dict, code);
+  if (found == LetterSearch::Found) ScrollTo(w, w.dict.Located);
+  return found != LetterSearch::ReadFailed;
 }
 
 enum class Outcome { Going, Finished };
@@ -276,7 +284,7 @@ int RunDictionary(const DictionaryDescriptor& dictionary, uint8_t* chosen) {
       if (escaped) return Finish(w, 0);
       if (!Refresh(w)) return 0;
     }
-    DrawDictionaryList(w);
+    if (!DrawDictionaryList(w)) return Failed(w, kDictionaryIoError);
 
     for (;;) {
       DrawButtons(w, w.CurrentButton);
@@ -285,7 +293,7 @@ int RunDictionary(const DictionaryDescriptor& dictionary, uint8_t* chosen) {
       HideMouse();
       DrawButtons(w, 0);
       w.Action = MapListEvent(w.View, w.CurrentButton, w.List);
-      FirstLetter(w);
+      if (!FirstLetter(w)) return Failed(w, kDictionaryIoError);
       if (NavigateList(w.List, w.Count(), w.d.ListRows, InputEvent.KeyCode)) w.Action = kRedraw;
       const bool readOk = w.Count() > 0 && ReadDictionaryEntry(w.dict, w.Current());
 
@@ -316,7 +324,7 @@ int RunDictionary(const DictionaryDescriptor& dictionary, uint8_t* chosen) {
           break;
       }
       if (w.Count() == 0) break;  // back to the refresh and the first-entry question
-      if (w.Action == kRedraw) DrawDictionaryList(w);
+      if (w.Action == kRedraw && !DrawDictionaryList(w)) return Failed(w, kDictionaryIoError);
       if (w.Action == kExit) return Finish(w, 0);
     }
   }

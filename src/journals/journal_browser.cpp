@@ -250,8 +250,12 @@ void Browser::Run() {
     action_ = MapJournalEvent(view_, currentButton_, pos_);
     if (NavigateList(pos_, store_.ShownCount, j_.ListRows, InputEvent.KeyCode)) action_ = kListRedraw;
     // Nothing acts on a row that shows no record (the list is empty after
-    // the first-record form was left without a record).
-    const bool onRecord = pos_.Current() < store_.ShownCount && ReadShownRecord(store_, pos_.Current());
+    // the first-record form was left without a record); a shown record that
+    // cannot be read through the index is said so.
+    const bool shown = pos_.Current() < store_.ShownCount;
+    const bool onRecord = shown && ReadShownRecord(store_, pos_.Current());
+    const bool needsRecord = action_ == kJournalDelete || action_ == kJournalDuplicate || action_ == kJournalEdit;
+    if (needsRecord && shown && !onRecord) ShowMessage(Cp("Ошибка чтения/записи"));
     switch (action_) {
       case kJournalMask:
         if (j_.MaskEnabled == 0) ShowMessage(Cp("Процедура еще не создана"));

@@ -209,9 +209,15 @@ TEST_F(DictionaryFileTest, FirstLetterFindsEitherCaseOfACyrillicLetter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    EXPECT_EQ(FindByFirstLetter(dict, static_cast<uint8_t>(Cp(c.key)[0])), c.found);
+    EXPECT_EQ(FindByFirstLetter(dict, static_cast<uint8_t>(Cp(c.key)[0])),
+              c.found ? LetterSearch::Found : LetterSearch::None);
     EXPECT_EQ(dict.Located, c.located);
   }
+  // A pass whose read fails is no "none".
+  FileFaults().failReadAt = FileFaults().reads + 1;
+  EXPECT_EQ(FindByFirstLetter(dict, static_cast<uint8_t>(Cp("я")[0])), LetterSearch::ReadFailed);
+  EXPECT_EQ(dict.Located, 2);
+  ResetFileFaults();
 }
 
 TEST_F(DictionaryFileTest, RefreshCountsAndLocatesTheWorkEntry) {

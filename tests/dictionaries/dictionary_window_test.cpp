@@ -507,6 +507,37 @@ TEST_F(DictionaryWindowTest, ACurrentEntryThatCannotBeReadIsNeitherChosenNorEdit
   }
 }
 
+// A read that fails in a first-letter jump or in drawing a page is no "no
+// match" and no blank row: the message, and the window ends.
+TEST_F(DictionaryWindowTest, AFailedReadInAJumpOrAPageIsSaidSo) {
+  const struct {
+    const char* name;
+    KeyStroke key;
+    long failingRead;  // counted from the key on
+  } cases[] = {
+      {"the jump's pass", Typed(0xAF), 1},  // п
+      {"a row of the next page", kPgDn, 2},   // after the current entry's read
+      {"the jump's new page", Typed(0xAF), 3},  // after the pass and the current entry
+  };
+  std::vector<std::string> words = Numbered(20);
+  words.push_back("Петров");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Given(words);
+    const std::string before = ReadFileBytes("salesmen.dic");
+    const long failingRead = c.failingRead;
+    term.Action([failingRead] { FileFaults().failReadAt = FileFaults().reads + failingRead; });
+    term.Key(c.key);
+    ExpectBox("Ошибка чтения/записи");
+    CloseMessage();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(term.StepsLeft(), 0u);
+    EXPECT_EQ(ScreenSaveDepth, 1);
+    ResetFileFaults();
+    EXPECT_EQ(ReadFileBytes("salesmen.dic"), before);
+  }
+}
+
 TEST_F(DictionaryWindowTest, AFailedWriteEndsTheWindowWithTheEntriesAsBefore) {
   const std::vector<std::string> before = {"Алексеев", "Волков"};
   const struct {

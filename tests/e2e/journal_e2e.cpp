@@ -241,6 +241,34 @@ TEST(JournalE2E, LeapDayBlankCustomerUnchangedEditAndAnEmptyMask) {
   EXPECT_EQ(Read(dir + "/SELL1.BAS"), withLeapDay);
 }
 
+// A journal that grew behind the open window: its index no longer reaches the
+// current record, and a delete says so instead of doing nothing.
+TEST(JournalE2E, ADeleteOnARecordTheIndexNoLongerReachesIsSaidSo) {
+  VtermSession s;
+  const std::string dir = s.Dir();
+  const std::string journal = Record("05.03.98", "A-1", "Петров", "Стул", "1250.00");
+  Write(dir + "/SELL1.BAS", journal);
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; })) << s.Row(3);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        1 ")) << s.Row(18);
+  const std::string grown = journal + Record("06.03.98", "B-2", "Петров", "Стул", "5.00");
+  Write(dir + "/SELL1.BAS", grown);
+  s.Send(vt::kRight);  // " Удалить "
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(13, 23) == 0x4F; })) << s.Row(23);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitForText(10, 25, "Ошибка чтения/записи")) << s.Row(10);
+  s.Send(vt::kEnter);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Text(10, 25, 6) != "Ошибка"; })) << s.Row(10);
+  s.Send(vt::kEsc);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F && s.Text(1, 27, 9) != "Закуплено"; })) << s.Row(3);
+  s.Send(vt::kEsc);
+  int status = 0;
+  ASSERT_TRUE(s.WaitExit(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Read(dir + "/SELL1.BAS"), grown);
+}
+
 TEST(JournalE2E, MenuItemTwoOpensThePaymentsJournalAndComesBackToItemTwo) {
   VtermSession s;
   ASSERT_TRUE(s.Start());

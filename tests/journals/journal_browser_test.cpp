@@ -253,6 +253,38 @@ TEST_F(JournalBrowser, EditAndDuplicate) {
   EXPECT_EQ(row, 3);
 }
 
+// Delete, duplicate and edit on a current record that cannot be read through
+// the index: the message, no question and no form, and nothing changes.
+TEST_F(JournalBrowser, ARecordThatCannotBeReadIsSaidSoByDeleteDuplicateAndEdit) {
+  const std::string added = JRecord("09.03.98", "Z", "Петров", "Доски", "5.00");
+  for (bool grown : {true, false}) {
+    for (int button : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << "button " << button
+                                      << (grown ? ", the journal grown behind it" : ", the read failing"));
+      WriteJournal(Dated(3));
+      for (int i = 1; i < button; ++i) term.Key(keys::kRight);
+      term.Action([&] {
+        if (grown) WriteFileBytes("SELL1.BAS", ReadFileBytes("SELL1.BAS") + added);
+        else FileFaults().failReadAt = FileFaults().reads + 1;  // the index entry of the current record
+      });
+      term.Key(keys::kEnter);
+      std::string seen, after;
+      Message(seen);
+      Snap(after);
+      term.Key(keys::kEsc);
+      RunJournal(SalesJournal());
+      ResetFileFaults();
+      EXPECT_EQ(term.StepsLeft(), 0u);
+      EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
+      EXPECT_EQ(seen.find("Подтвердите удаление"), std::string::npos) << seen;
+      EXPECT_EQ(after.find("записи."), std::string::npos) << after;  // no entry form
+      std::vector<std::string> want = Dated(3);
+      if (grown) want.push_back(added);
+      EXPECT_EQ(JournalRecords(), want);
+    }
+  }
+}
+
 TEST_F(JournalBrowser, ExitByEscByTheExitButtonAndBySecondClick) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);
