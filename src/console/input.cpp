@@ -87,6 +87,7 @@ bool ShutdownRequested() { return Plat().terminal->ShutdownRequested(); }
 
 void WaitEvent() {
   InputEvent.KeyCode = 0;
+  InputEvent.KeyWord = 0;
   InputEvent.MouseButtons = 0;
   for (;;) {
     if (MousePresent) {
@@ -100,7 +101,8 @@ void WaitEvent() {
       }
     }
     if (KeyWaiting()) {
-      InputEvent.KeyCode = KeyCodeOf(ReadKey());
+      InputEvent.KeyWord = ReadKey();
+      InputEvent.KeyCode = KeyCodeOf(InputEvent.KeyWord);
       return;
     }
     WaitForInput();

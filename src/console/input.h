@@ -23,6 +23,7 @@ struct InputEventRecord {
   uint16_t MouseY = 0;
   uint16_t MouseButtons = 0;
   uint8_t KeyCode = 0;
+  uint16_t KeyWord = 0;  // the whole key (scan code high, character low), 0 for none
 };
 
 extern InputEventRecord InputEvent;

@@ -84,6 +84,17 @@ void LineUp(ViewerState& v) {
     --v.TopLine;
 }
 
+// Home and End: the first page on its first line, the last on its last.
+void FirstPage(ViewerState& v) {
+  v.TopLine = 0;
+  v.CurRow = 1;
+}
+
+void LastPage(ViewerState& v) {
+  v.TopLine = v.LineCount - v.VisibleLines;
+  v.CurRow = v.VisibleLines;
+}
+
 // PgDn and PgUp: ten single steps, not a screen.
 void PageDown(ViewerState& v) {
   for (uint16_t i = 0; i < kPageLines; ++i) LineDown(v);
@@ -148,6 +159,11 @@ void HandleMouse(ViewerState& v) {
 }
 
 void HandleKey(ViewerState& v) {
+  // Home's scan code lies below the ones KeyCode gives: told from the whole key.
+  if (InputEvent.KeyWord == keys::kHome.Word()) {
+    FirstPage(v);
+    return;
+  }
   switch (InputEvent.KeyCode) {
     case keys::kScanDown:
       LineDown(v);
@@ -160,6 +176,9 @@ void HandleKey(ViewerState& v) {
       break;
     case keys::kScanPgUp:
       PageUp(v);
+      break;
+    case keys::kScanEnd:
+      LastPage(v);
       break;
     case keys::kScanTab:
       v.CurRow = v.CurRow >= v.VisibleLines ? 1 : v.CurRow + 1;

@@ -70,6 +70,16 @@ TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
   s.Send("\x1b[<64;40;12M");
   ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(0, 12) == 0x2F; })) << s.Row(12);
 
+  // End shows the last page on its last line, Home the first on its first.
+  s.Send(vt::kEnd);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(0, 23) == 0x2F && s.Text(1, 8, 30) != "1. Описание работы в программе"; }))
+      << s.Row(1);
+  EXPECT_EQ(s.PcAttr(0, 12), 0x1E);
+  s.Send(vt::kHome);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(8, 1) == 0x2F && s.Text(1, 8, 30) == "1. Описание работы в программе"; }))
+      << s.Row(1);
+  EXPECT_EQ(s.PcAttr(0, 23), 0x1E);
+
   // Print without a print server: the printer error, and the viewer stays.
   s.Send(vt::kRight);
   s.Send(vt::kEnter);

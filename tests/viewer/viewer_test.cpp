@@ -164,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"TabOnTheLastRowWrapsWithoutScrolling", 5, Repeat(kDown, 4, {kTab}), 1, 0},
         ScrollCase{"TabKeepsTheTopLine", 30, Repeat(kDown, 25, {kTab, kTab}), 2, 3},
         ScrollCase{"TabWrapsOnAFullScreen", 30, Repeat(kTab, 23), 1, 0},
-        ScrollCase{"OtherKeysDoNothing", 30, {kHome, kEnd, keys::Typed('a')}, 1, 0}),
+        ScrollCase{"EndShowsTheLastPageOnItsLastLine", 100, {kEnd}, 23, 77},
+        ScrollCase{"EndOnAShortFileGoesToItsLastLine", 5, {kEnd}, 5, 0},
+        ScrollCase{"HomeShowsTheFirstPageOnItsFirstLine", 100, Repeat(kPgDn, 5, {kHome}), 1, 0},
+        ScrollCase{"HomeAfterEnd", 100, {kEnd, kUp, kHome}, 1, 0},
+        ScrollCase{"UpAfterEndScrollsNothing", 100, {kEnd, kUp}, 22, 77},
+        ScrollCase{"OtherKeysDoNothing", 30, {keys::Typed('a'), kF1, kInsert}, 1, 0}),
     [](const ::testing::TestParamInfo<ScrollCase>& instance) { return std::string(instance.param.name); });
 
 TEST_F(ViewerTest, ThumbRunsFromRowTwoToRowTwentyTwo) {
