@@ -8,10 +8,9 @@
 #include <string>
 
 #include "console/screen_pos.h"
+#include "ledger/records.h"
 
 namespace debitor {
-
-constexpr uint8_t kDictionaryEntrySize = 15;
 
 struct DictionaryDescriptor {
   std::string Title;  // CP866, up to 50 characters

@@ -1,6 +1,7 @@
-// The two journals: the 70-byte record of their files and the constant
-// descriptor of each (its window, list columns, file, the record's fields, and
-// the values from which the entry form and the mask form are built).
+// The two journals: the constant descriptor of each (its window, list
+// columns, file, the record's fields, and the values from which the entry
+// form and the mask form are built).  The 70-byte record of their files is
+// in ledger/records.h.
 #pragma once
 
 #include <array>
@@ -9,30 +10,9 @@
 #include <string>
 
 #include "dialogs/form.h"
+#include "ledger/records.h"
 
 namespace debitor {
-
-// One operation; CP866 text fields, blank-padded, no terminators.
-struct JournalRecord {
-  char Date[8];        // DD.MM.YY
-  char DocNumber[15];
-  char Customer[15];   // a word of the customers dictionary
-  char Item[15];       // goods or service / payment form
-  char Amount[17];     // decimal text with two decimals, left-aligned
-};
-
-constexpr uint32_t kJournalRecordSize = 70;
-constexpr uint32_t kDateOffset = 0;
-constexpr uint32_t kDocNumberOffset = 8;
-constexpr uint32_t kCustomerOffset = 23;
-constexpr uint32_t kItemOffset = 38;
-constexpr uint32_t kAmountOffset = 53;
-static_assert(sizeof(JournalRecord) == kJournalRecordSize);
-static_assert(offsetof(JournalRecord, Date) == kDateOffset);
-static_assert(offsetof(JournalRecord, DocNumber) == kDocNumberOffset);
-static_assert(offsetof(JournalRecord, Customer) == kCustomerOffset);
-static_assert(offsetof(JournalRecord, Item) == kItemOffset);
-static_assert(offsetof(JournalRecord, Amount) == kAmountOffset);
 
 struct DictionaryDescriptor;
 

@@ -1,5 +1,7 @@
-// The report proper: the header, one pass over each journal, the closing
-// lines and the figures written into their places.
+// The report proper, a writer over the receivables engine's movements of
+// one customer (ledger/receivables.h): the header, the detail blocks as the
+// movements come (the sales, then the payments), the closing lines and the
+// figures written into their places.
 //
 // In a full report every sale of the period appends a block of five lines
 // with its texts in the debit cell.  The payments pass then writes each
@@ -18,8 +20,7 @@
 #include "common/cp866.h"
 #include "common/strings.h"
 #include "files/file_services.h"
-#include "files/sequential_reader.h"
-#include "journals/journal_record.h"
+#include "ledger/receivables.h"
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
 
@@ -48,7 +49,7 @@ const std::string& CellEdge() {
 struct Run {
   const uint8_t* customer = nullptr;  // 15 bytes, compared byte for byte
   bool full = false;
-  Balance balance;
+  AccountFigures balance;
   uint64_t salesEnd = kHeaderEnd;
   uint64_t paymentsEnd = kHeaderEnd;
 };
@@ -89,35 +90,22 @@ bool MergePayment(const JournalRecord& record, uint64_t at) {
   return WriteReportAt(edge.data(), static_cast<uint16_t>(edge.size()), at + 4 * kReportLineBytes + kCreditTextCol - 2);
 }
 
-// One journal pass over the records of the customer.  False once reported.
-bool JournalPass(FileHandle journal, bool sales, Run& run, ReportProgress& progress, SequentialReader& reader) {
-  return ReadJournal(journal, reader, progress, [&](const JournalRecord& record) {
-    if (std::memcmp(record.Customer, run.customer, sizeof record.Customer) != 0) return true;
-    const BookDate date = ParseDate(record.Date);
-    uint16_t year = date.Year, month = date.Month, day = date.Day;
-    if (AfterPeriod(year, month, day)) return true;
-    double amount = ParseAmount(record.Amount, sizeof record.Amount);
-    if (BeforePeriod(year, month, day)) {
-      run.balance.Opening += sales ? amount : -amount;
-      return true;
-    }
-    if (sales) {
-      run.balance.Debit += amount;
-      if (!run.full) return true;
-      if (!AppendBlock(record, kDebitTextCol)) return false;
-      run.salesEnd += kBlockBytes;
-    } else {
-      run.balance.Credit += amount;
-      if (!run.full) return true;
-      if (run.paymentsEnd < run.salesEnd) {
-        if (!MergePayment(record, run.paymentsEnd)) return false;
-      } else if (!AppendBlock(record, kCreditTextCol)) {
-        return false;
-      }
-      run.paymentsEnd += kBlockBytes;
-    }
+// One movement of the customer: a block of its own or, for a payment, the
+// credit cell of the sales block of the same rank.  False once reported.
+bool PutMovement(const Movement& m, Run& run) {
+  if (!run.full || !m.InPeriod) return true;
+  if (m.Kind == MovementKind::Sale) {
+    if (!AppendBlock(*m.Record, kDebitTextCol)) return false;
+    run.salesEnd += kBlockBytes;
     return true;
-  });
+  }
+  if (run.paymentsEnd < run.salesEnd) {
+    if (!MergePayment(*m.Record, run.paymentsEnd)) return false;
+  } else if (!AppendBlock(*m.Record, kCreditTextCol)) {
+    return false;
+  }
+  run.paymentsEnd += kBlockBytes;
+  return true;
 }
 
 bool WriteHeader(const Run& run) {
@@ -144,14 +132,9 @@ bool Build(Run& run) {
   ClearReportLine();
   if (!WriteHeader(run)) return false;
 
-  const ReportFiles& files = CurrentReport();
-  ReportProgress progress;
-  progress.Start();
-  SequentialReader reader;
-  if (files.Sales != kNoFile && !JournalPass(files.Sales, true, run, progress, reader)) return false;
-  ReportPassDone(1);
-  if (files.Payments != kNoFile && !JournalPass(files.Payments, false, run, progress, reader)) return false;
-  ReportPassDone(2);
+  LedgerStatus status = CustomerMovements(ReportBooks(), ReportPeriod(), run.customer, ReportWatch(),
+                                          [&](const Movement& m) { return PutMovement(m, run); }, run.balance);
+  if (!ReportStatus(status)) return false;
 
   // Nothing to show; the unfinished file is not shown.
   if (run.balance.Empty()) return ReportFail(ReportMessage::NoData);

@@ -101,15 +101,6 @@ bool PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
   return true;
 }
 
-// Opens a report input for reading.  False when it is missing (the report
-// goes on without it); an input that exists but cannot be opened as a
-// regular file for reading sets `unreadable`.
-bool OpenInput(FileHandle& handle, std::string_view name, bool& unreadable) {
-  if (FileOpenRead(handle, name)) return true;
-  if (FileExists(name)) unreadable = true;
-  return false;
-}
-
 }  // namespace
 
 bool ReportFiles::AllClosed() const {
@@ -138,14 +129,13 @@ bool StopReportIfAsked() {
 bool ReportWriteError() { return ReportFail(ReportMessage::DiskError); }
 
 bool OpenReportInputs() {
-  bool unreadable = false;
-  bool sales = OpenInput(g_report.Sales, SalesJournal().FileName, unreadable);
-  bool payments = OpenInput(g_report.Payments, PaymentsJournal().FileName, unreadable);
-  // The customers dictionary is only opened by the customer report, never
-  // read: without it there is no report either.
-  bool dictionary = OpenInput(g_report.Dictionary, CustomersDictionary().FileName, unreadable);
-  if (unreadable) return ReportWriteError();
-  if ((!sales && !payments) || !dictionary) return ReportFail(ReportMessage::NoData);
+  LedgerBooks books;
+  LedgerStatus status = OpenLedgerBooks(books);
+  g_report.Sales = books.Sales;
+  g_report.Payments = books.Payments;
+  g_report.Dictionary = books.Customers;
+  if (status == LedgerStatus::NoData) return ReportFail(ReportMessage::NoData);
+  if (status != LedgerStatus::Done) return ReportWriteError();
   return true;
 }
 
@@ -203,28 +193,30 @@ void ReportPassDone(int pass) {
   if (PassHook()) PassHook()(pass);
 }
 
-void ReportProgress::Start() {
-  processed = 0;
-  total = 0;
-  shown = 0;
-  if (g_report.Sales != kNoFile) total += static_cast<double>(FileSize(g_report.Sales));
-  if (g_report.Payments != kNoFile) total += static_cast<double>(FileSize(g_report.Payments));
-  total /= kJournalRecordSize;
+LedgerPeriod ReportPeriod() { return {PeriodFrom, PeriodTo}; }
+
+LedgerBooks ReportBooks() { return {g_report.Sales, g_report.Payments, g_report.Dictionary}; }
+
+LedgerWatch ReportWatch() {
+  LedgerWatch watch;
+  watch.Stop = [] { return StopReportIfAsked(); };
+  watch.Percent = [](uint8_t percent) { ProgressPercent.store(percent); };
+  watch.PassDone = [](int pass) { ReportPassDone(pass); };
+  return watch;
 }
 
-void ReportProgress::Count() {
-  processed += 1;
-  double percent = std::trunc(100.0 * processed / total);
-  uint8_t now = static_cast<uint8_t>(percent > 255 ? 255 : percent);
-  if (now != shown) ProgressPercent.store(shown = now);
-}
-
-bool BeforePeriod(uint16_t year, uint16_t month, uint16_t day) {
-  return !CompareDates(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, year, month, day);
-}
-
-bool AfterPeriod(uint16_t year, uint16_t month, uint16_t day) {
-  return !CompareDates(year, month, day, PeriodTo.Year, PeriodTo.Month, PeriodTo.Day);
+bool ReportStatus(LedgerStatus status) {
+  switch (status) {
+    case LedgerStatus::Done:
+      return true;
+    case LedgerStatus::NoData:
+      return ReportFail(ReportMessage::NoData);
+    case LedgerStatus::DiskError:
+      return ReportWriteError();
+    case LedgerStatus::Stopped:
+      break;
+  }
+  return false;
 }
 
 bool WriteReportLine() { return PutInWindow(ReportLine.Data(), kReportLineBytes, g_window.end); }
@@ -260,8 +252,15 @@ const std::string& BalanceLabel(double balance) {
   static const std::string debit = Cp("Дебет "), credit = Cp("Кредит");
   // A balance that prints as 0.00 (what is left of a settled account after
   // the sums' rounding) is settled, not owed to the customer.
-  if (balance >= 0 || Figure(balance) == Figure(0)) return debit;
+  if (balance >= 0 || Figure(balance) == Figure(0.0)) return debit;
   return credit;
+}
+
+std::string Figure(Kopecks value) { return FormatKopecks(value, 17); }
+
+const std::string& BalanceLabel(Kopecks balance) {
+  static const std::string debit = Cp("Дебет "), credit = Cp("Кредит");
+  return balance >= 0 ? debit : credit;
 }
 
 bool WriteBalanceHead() {
@@ -276,9 +275,10 @@ bool WriteBalanceHead() {
   return WriteRuleLine(0xC5, 0xC3, 0xB4);
 }
 
-bool WriteBalance(const Balance& balance, const BalancePlaces& places) {
+bool WriteBalance(const AccountFigures& balance, const BalancePlaces& places) {
   constexpr uint64_t kDebitCol = 20, kCreditCol = 39;
-  double closing = balance.Closing();
+  Kopecks closing = balance.Closing();
+  auto size = [](Kopecks v) { return v < 0 ? AddKopecks(0, -v) : v; };
   struct Place {
     std::string text;
     uint64_t at;
@@ -288,8 +288,8 @@ bool WriteBalance(const Balance& balance, const BalancePlaces& places) {
       {Figure(balance.Debit), places.TurnoversLine + kDebitCol},
       {Figure(balance.Credit), places.TurnoversLine + kCreditCol},
       {BalanceLabel(closing), places.LabelsLine + places.ClosingLabelCol},
-      {Figure(std::fabs(balance.Opening)), places.BalancesLine + places.OpeningCol},
-      {Figure(std::fabs(closing)), places.BalancesLine + places.ClosingCol},
+      {Figure(size(balance.Opening)), places.BalancesLine + places.OpeningCol},
+      {Figure(size(closing)), places.BalancesLine + places.ClosingCol},
   };
   for (const Place& p : texts)
     if (!WriteReportAt(p.text.data(), static_cast<uint16_t>(p.text.size()), p.at)) return false;

@@ -19,16 +19,13 @@
 #include "files/file_services.h"
 #include "files/sequential_reader.h"
 #include "journals/journal_record.h"
+#include "ledger/receivables.h"
 #include "output/report_line.h"
 
 namespace debitor {
 
 // A date with the year counted from 1900.
-struct ReportDate {
-  uint16_t Year = 0;
-  uint16_t Month = 0;
-  uint16_t Day = 0;
-};
+using ReportDate = LedgerDate;
 
 extern ReportDate PeriodFrom;
 extern ReportDate PeriodTo;
@@ -103,43 +100,19 @@ using ReportPassHook = std::function<void(int pass)>;
 void SetReportPassHook(ReportPassHook hook);
 void ReportPassDone(int pass);
 
-// --- the journal passes ---
+// --- the engine's view of the report ---
 
-// The progress of the journal passes: total = the records of the journals
-// that opened, processed = those read so far; ProgressPercent follows.
-struct ReportProgress {
-  double processed = 0;
-  double total = 0;
-  uint8_t shown = 0;
-
-  // Counts the journals that opened (CurrentReport()).
-  void Start();
-  void Count();
-};
-
-// Reads a journal from its start, one record after another, into each(record),
-// which gives false once it has reported a failure.  A journal that ends
-// before its size says (a read that failed) is the disk error.  False once
-// reported.
-template <class Each>
-bool ReadJournal(FileHandle journal, SequentialReader& reader, ReportProgress& progress, Each each) {
-  uint64_t expected = FileSize(journal) / kJournalRecordSize;
-  uint64_t read = 0;
-  reader.Start(journal, 0);
-  JournalRecord record;
-  while (reader.Read(&record, kJournalRecordSize)) {
-    if (StopReportIfAsked()) return false;
-    ++read;
-    progress.Count();
-    if (!each(record)) return false;
-  }
-  return read >= expected || ReportWriteError();
-}
-
-// True when the date lies before PeriodFrom.
-bool BeforePeriod(uint16_t year, uint16_t month, uint16_t day);
-// True when the date lies after PeriodTo.
-bool AfterPeriod(uint16_t year, uint16_t month, uint16_t day);
+// PeriodFrom..PeriodTo.
+LedgerPeriod ReportPeriod();
+// The journals and the dictionary the report opened.
+LedgerBooks ReportBooks();
+// What the engine watches the report's passes with: the end request
+// (StopReportIfAsked), the progress window's percentage, the pass hook.
+LedgerWatch ReportWatch();
+// Done: true.  The others end the report (once) and give false: no data
+// and disk errors with their message, a stop without one (the stop asked for
+// has ended the report already, and so has a writer whose write failed).
+bool ReportStatus(LedgerStatus status);
 
 // --- writing ---
 
@@ -171,19 +144,6 @@ std::string CustomerText(const uint8_t* customer15);
 // "Даты от DD.MM.YYYY до DD.MM.YYYY" for PeriodFrom..PeriodTo (32 characters).
 std::string PeriodText();
 
-// The figures of one customer's account for the period.
-struct Balance {
-  double Opening = 0;  // sales before the period less payments before it
-  double Debit = 0;    // sales within it
-  double Credit = 0;   // payments within it
-
-  double Closing() const { return Opening + Debit - Credit; }
-  // Nothing to show: the closing balance and both turnovers under 0.01.
-  bool Empty() const {
-    return std::fabs(Closing()) < 0.01 && std::fabs(Debit) < 0.01 && std::fabs(Credit) < 0.01;
-  }
-};
-
 // Where a report puts a balance: the byte positions of three lines (of which
 // two may be one) and the columns on them.  Debit and Credit always stand in
 // the turnover cells, from columns 20 and 39.
@@ -194,11 +154,14 @@ struct BalancePlaces {
   uint8_t OpeningLabelCol, ClosingLabelCol, OpeningCol, ClosingCol;
 };
 
-// "Дебет " for a balance of 0 or more, "Кредит" below (6 characters); a
-// balance that prints as 0.00 counts as 0.
-const std::string& BalanceLabel(double balance);
+// "Дебет " for a balance of 0 or more, "Кредит" below (6 characters).
+const std::string& BalanceLabel(Kopecks balance);
 // A figure of the table: 17 characters, right-aligned, two decimals; 17
-// stars for a value whose text does not fit (FormatAmount).
+// stars for a value whose text does not fit.
+std::string Figure(Kopecks value);
+// The same for a floating-point figure (a balance that prints as 0.00
+// counts as 0).
+const std::string& BalanceLabel(double balance);
 std::string Figure(double value);
 
 // The head of the table: top border, the two heading rows, the separator.
@@ -206,6 +169,6 @@ std::string Figure(double value);
 bool WriteBalanceHead();
 // The two labels and the four figures into their places, over what the
 // lines hold.  False once reported.
-bool WriteBalance(const Balance& balance, const BalancePlaces& places);
+bool WriteBalance(const AccountFigures& balance, const BalancePlaces& places);
 
 }  // namespace debitor

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dictionaries/name_index.h"
+#include "ledger/name_index.h"
 #include "files/file_services.h"
 #include "files/sequential_reader.h"
 #include "support/machine.h"

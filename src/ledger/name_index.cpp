@@ -1,4 +1,4 @@
-#include "dictionaries/name_index.h"
+#include "ledger/name_index.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,91 @@
+// Amounts in whole kopecks and the dates of the records.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "common/convert.h"
+#include "ledger/receivables.h"
+
+namespace debitor {
+
+namespace {
+
+bool OutOfRange(Kopecks v) { return v >= kKopecksOutOfRange || v <= -kKopecksOutOfRange; }
+
+// The common shape read directly: an optional sign, up to 15 digits, and
+// an optional point with up to two decimals, nothing else before the first
+// blank.  False for anything else, which goes through the full conversion.
+bool PlainAmount(const char* t, size_t n, Kopecks& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < n && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  Kopecks whole = 0;
+  size_t digits = 0;
+  for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
+    if (digits == 15) return false;
+    whole = whole * 10 + (t[i] - '0');
+  }
+  Kopecks fraction = 0;
+  size_t decimals = 0;
+  if (i < n && t[i] == '.') {
+    for (++i; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++decimals) {
+      if (decimals == 2) return false;
+      fraction = fraction * 10 + (t[i] - '0');
+    }
+  }
+  if (i != n || digits + decimals == 0) return false;
+  if (decimals == 1) fraction *= 10;
+  out = whole * 100 + fraction;
+  if (negative) out = -out;
+  return true;
+}
+
+}  // namespace
+
+Kopecks AmountKopecks(const char* text17, bool* notANumber) {
+  if (notANumber) *notANumber = false;
+  size_t n = 0;
+  while (n < 17 && text17[n] != ' ' && text17[n] != 0) ++n;
+  Kopecks plain;
+  if (PlainAmount(text17, n, plain)) return plain;
+  const ParsedAmount parsed = CheckAmount(text17, 17);
+  double value = parsed.Value;
+  if (parsed.Status != 0) {
+    if (notANumber) *notANumber = true;
+    return 0;
+  }
+  double kopecks = value * 100;
+  if (!(std::fabs(kopecks) < static_cast<double>(kKopecksOutOfRange)))
+    return kopecks < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
+  return std::llround(kopecks);
+}
+
+Kopecks AddKopecks(Kopecks a, Kopecks b) {
+  // Out of range stays out of range, with the sign of the first operand
+  // that is.
+  if (OutOfRange(a)) return a < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
+  if (OutOfRange(b)) return b < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
+  Kopecks sum = a + b;  // both below 10^18 in size: no overflow
+  if (OutOfRange(sum)) return sum < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
+  return sum;
+}
+
+std::string FormatKopecks(Kopecks value, int width) {
+  size_t places = width > 0 ? static_cast<size_t>(width) : 0;
+  if (OutOfRange(value)) return std::string(places, '*');
+  unsigned long long size = static_cast<unsigned long long>(value < 0 ? -value : value);
+  std::string text = std::to_string(size / 100);
+  text += '.';
+  text += static_cast<char>('0' + size % 100 / 10);
+  text += static_cast<char>('0' + size % 10);
+  if (value < 0) text.insert(text.begin(), '-');
+  if (text.size() > places) return std::string(places, '*');
+  text.insert(0, places - text.size(), ' ');
+  return text;
+}
+
+LedgerDate RecordDate(const char* text8) { return ParseDate(text8); }
+
+bool OnOrBefore(const LedgerDate& a, const LedgerDate& b) { return CompareDates(a, b); }
+
+}  // namespace debitor

@@ -1,0 +1,362 @@
+// The figures of every customer: one pass over each journal into
+// accumulators kept per customer number, then the customers in order.
+//
+// Customer numbers: 1..n for the dictionary's entries (the first entry
+// equal byte for byte wins), n + j for the j-th name found in no entry.
+//
+// The dictionary's names are found through an index in memory sized to the
+// dictionary (up to a ceiling; entries past it are searched in the file
+// when a bitmap says they may hold the name).  The names found in no entry
+// go to the names work file, one 19-byte record each: the name and the
+// number of the previous such name of the same hash bucket (little-endian,
+// 0 for none); the first of them are also indexed in memory, the rest found
+// by following their bucket's chain in the file.
+//
+// The accumulators of customer k are slots 3k-2 (opening), 3k-1 (debit) and
+// 3k (credit) of the slots work file, 8 bytes each (little-endian whole
+// kopecks).  The work file is filled with zeros first; the slots of the
+// first customers (those of the dictionary and room for names in no entry,
+// up to a ceiling) are kept in memory while the journals are read and
+// written back to the file at the end, those beyond are read and written in
+// the file.
+#include <cstring>
+#include <vector>
+
+#include "ledger/journal_pass.h"
+#include "ledger/name_index.h"
+#include "ledger/receivables.h"
+
+namespace debitor {
+
+using ledger_detail::PassProgress;
+using ledger_detail::ReadJournal;
+using ledger_detail::RecordAmount;
+
+namespace {
+
+constexpr uint32_t kNameSize = kDictionaryEntrySize;
+constexpr uint32_t kSlotSize = 8;
+constexpr uint32_t kCustomerBytes = 3 * kSlotSize;
+// The dictionary's entries indexed in memory at most (15 bytes each and a
+// table of 4-byte numbers at most two thirds full).
+constexpr int32_t kMaxIndexed = (1 << 20) + (1 << 18);
+// Customers whose slots are kept in memory at most, and the room kept
+// beyond the dictionary for names found in no entry.
+constexpr int64_t kExtraRoom = 65536;
+constexpr int64_t kMaxResident = kMaxIndexed + kExtraRoom;
+constexpr uint32_t kExtraIndexCapacity = 32768;
+constexpr uint32_t kExtraRecordSize = kNameSize + 4;
+constexpr uint32_t kExtraBuckets = 65536;   // a power of two
+constexpr uint32_t kFilterBits = 1u << 23;  // 1 MiB; a power of two
+// Work-file writes of whole customers: 2730 x 24 bytes.
+constexpr uint32_t kChunk = 65520;
+
+uint64_t Mix(const uint8_t* p) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 7, 8);
+  uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+  h ^= (b + 0xC2B2AE3D27D4EB4Full) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
+// The dictionary's names by number: entry k is kept at k - 1 (duplicates
+// too), and the table holds the number of the first entry of each name.
+class DictionaryIndex {
+ public:
+  void Reset(int32_t capacity) {
+    names_.assign(static_cast<size_t>(capacity) * kNameSize, 0);
+    uint32_t size = 16;
+    while (size < static_cast<uint64_t>(capacity) * 3 / 2 + 1) size <<= 1;
+    mask_ = size - 1;
+    table_.assign(size, 0);
+  }
+  void Add(const uint8_t* name, int32_t number) {
+    std::memcpy(&names_[static_cast<size_t>(number - 1) * kNameSize], name, kNameSize);
+    for (uint32_t s = Slot(name);; s = (s + 1) & mask_) {
+      uint32_t at = table_[s];
+      if (at == 0) {
+        table_[s] = static_cast<uint32_t>(number);
+        return;
+      }
+      if (Same(at, name)) return;  // the first entry of the name stays
+    }
+  }
+  int32_t Find(const uint8_t* name) const {
+    for (uint32_t s = Slot(name);; s = (s + 1) & mask_) {
+      uint32_t at = table_[s];
+      if (at == 0) return 0;
+      if (Same(at, name)) return static_cast<int32_t>(at);
+    }
+  }
+
+ private:
+  uint32_t Slot(const uint8_t* name) const { return static_cast<uint32_t>(Mix(name) >> 20) & mask_; }
+  bool Same(uint32_t at, const uint8_t* name) const {
+    return std::memcmp(&names_[static_cast<size_t>(at - 1) * kNameSize], name, kNameSize) == 0;
+  }
+  std::vector<uint8_t> names_;
+  std::vector<uint32_t> table_;
+  uint32_t mask_ = 0;
+};
+
+// A fixed bitmap over the names of the entries past the index: a name whose
+// bit is clear is in none of them.
+class NameFilter {
+ public:
+  void Reset() { bits_.assign(kFilterBits / 64, 0); }
+  void Add(const uint8_t* name) {
+    uint32_t b = Bit(name);
+    bits_[b / 64] |= uint64_t{1} << (b % 64);
+  }
+  bool MayHold(const uint8_t* name) const {
+    if (bits_.empty()) return false;
+    uint32_t b = Bit(name);
+    return (bits_[b / 64] >> (b % 64)) & 1;
+  }
+
+ private:
+  static uint32_t Bit(const uint8_t* name) { return static_cast<uint32_t>(Mix(name)) & (kFilterBits - 1); }
+  std::vector<uint64_t> bits_;
+};
+
+void PutLittle(uint8_t* out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint64_t GetLittle(const uint8_t* in, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(in[i]) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+struct CustomerBalances::State {
+  LedgerBooks books;
+  LedgerPeriod period;
+  LedgerWork work;
+  LedgerWatch watch;
+
+  int32_t n = 0;           // dictionary entries
+  int32_t indexed = 0;     // entries 1..indexed are in the index
+  int64_t resident = 0;    // customers 1..resident have their slots in memory
+  int32_t extraCount = 0;  // names found in no entry
+  int32_t extrasIndexed = 0;
+  DictionaryIndex dictionary;
+  NameFilter beyondIndex;
+  NameIndex extras{kExtraIndexCapacity};
+  std::vector<uint32_t> heads = std::vector<uint32_t>(kExtraBuckets, 0);
+  std::vector<Kopecks> slots;  // 3 per resident customer
+  SequentialReader scan;      // for the dictionary past the index
+
+  // Writes count zero slots from slot `first` (1-based) on.
+  bool WriteZeros(uint64_t first, uint64_t count) {
+    static const uint8_t zeros[kChunk] = {};
+    FileSeek(work.Slots, (first - 1) * kSlotSize);
+    uint64_t bytes = count * kSlotSize;
+    while (bytes > 0) {
+      uint16_t chunk = static_cast<uint16_t>(bytes < kChunk ? bytes : kChunk);
+      if (!FileWrite(work.Slots, chunk, zeros)) return false;
+      bytes -= chunk;
+    }
+    return true;
+  }
+
+  // The three slots of customer k, from memory or the file.
+  bool Get(uint32_t k, AccountFigures& f) {
+    if (k <= resident) {
+      const Kopecks* s = &slots[3 * static_cast<size_t>(k - 1)];
+      f = {s[0], s[1], s[2]};
+      return true;
+    }
+    uint8_t raw[kCustomerBytes];
+    FileSeek(work.Slots, static_cast<uint64_t>(k - 1) * kCustomerBytes);
+    if (!FileRead(work.Slots, kCustomerBytes, raw)) return false;
+    f = {static_cast<Kopecks>(GetLittle(raw, 8)), static_cast<Kopecks>(GetLittle(raw + 8, 8)),
+         static_cast<Kopecks>(GetLittle(raw + 16, 8))};
+    return true;
+  }
+
+  // Slot j (0 opening, 1 debit, 2 credit) of customer k += a.
+  bool Add(uint32_t k, int j, Kopecks a) {
+    if (k <= resident) {
+      Kopecks& s = slots[3 * static_cast<size_t>(k - 1) + static_cast<size_t>(j)];
+      s = AddKopecks(s, a);
+      return true;
+    }
+    uint64_t at = static_cast<uint64_t>(k - 1) * kCustomerBytes + static_cast<uint64_t>(j) * kSlotSize;
+    uint8_t raw[kSlotSize];
+    FileSeek(work.Slots, at);
+    if (!FileRead(work.Slots, kSlotSize, raw)) return false;
+    PutLittle(raw, static_cast<uint64_t>(AddKopecks(static_cast<Kopecks>(GetLittle(raw, 8)), a)), 8);
+    FileSeek(work.Slots, at);
+    return FileWrite(work.Slots, kSlotSize, raw);
+  }
+
+  // The slots kept in memory into the file.
+  bool WriteBack() {
+    int64_t count = resident < n + static_cast<int64_t>(extraCount) ? resident : n + static_cast<int64_t>(extraCount);
+    uint8_t run[kChunk];
+    FileSeek(work.Slots, 0);
+    for (int64_t k = 0; k < count;) {
+      uint32_t used = 0;
+      for (; k < count && used + kCustomerBytes <= kChunk; ++k, used += kCustomerBytes)
+        for (int j = 0; j < 3; ++j)
+          PutLittle(run + used + j * kSlotSize, static_cast<uint64_t>(slots[3 * static_cast<size_t>(k) + static_cast<size_t>(j)]), 8);
+      if (!FileWrite(work.Slots, static_cast<uint16_t>(used), run)) return false;
+    }
+    return true;
+  }
+
+  static uint32_t Bucket(const uint8_t* name) {
+    return static_cast<uint32_t>(Mix(name) >> 40) & (kExtraBuckets - 1);
+  }
+
+  // Follows a bucket's chain from name number `at`; j := the number of the
+  // name, or 0.  False when a record cannot be read or the chain is damaged.
+  bool FindInChain(const uint8_t* name, uint32_t at, int32_t& j) {
+    uint8_t record[kExtraRecordSize];
+    for (j = 0; at != 0;) {
+      FileSeek(work.Names, (static_cast<uint64_t>(at) - 1) * kExtraRecordSize);
+      if (!FileRead(work.Names, kExtraRecordSize, record)) return false;
+      if (std::memcmp(record, name, kNameSize) == 0) {
+        j = static_cast<int32_t>(at);
+        return true;
+      }
+      uint32_t previous = static_cast<uint32_t>(GetLittle(record + kNameSize, 4));
+      if (previous >= at) return false;  // chains only lead back
+      at = previous;
+    }
+    return true;
+  }
+
+  // The customer number of a record's customer; a name new to the extras
+  // gets its record in the names file and three zero slots.
+  bool Number(const uint8_t* name, uint32_t& number) {
+    int32_t k = indexed > 0 ? dictionary.Find(name) : 0;
+    if (k == 0 && indexed < n && beyondIndex.MayHold(name)) k = FindEntryNumber(scan, books.Customers, name, indexed, n);
+    if (k < 0) return false;
+    if (k > 0) {
+      number = static_cast<uint32_t>(k);
+      return true;
+    }
+    int32_t j = extras.Find(name);
+    uint32_t bucket = Bucket(name);
+    if (j == 0 && extrasIndexed < extraCount && !FindInChain(name, heads[bucket], j)) return false;
+    if (j == 0) {
+      uint8_t record[kExtraRecordSize];
+      std::memcpy(record, name, kNameSize);
+      PutLittle(record + kNameSize, heads[bucket], 4);
+      FileSeek(work.Names, static_cast<uint64_t>(extraCount) * kExtraRecordSize);
+      if (!FileWrite(work.Names, kExtraRecordSize, record)) return false;
+      j = ++extraCount;
+      heads[bucket] = static_cast<uint32_t>(j);
+      if (!WriteZeros(3 * static_cast<uint64_t>(n + j - 1) + 1, 3)) return false;
+      if (extrasIndexed == j - 1 && extras.Add(name, j)) extrasIndexed = j;
+    }
+    number = static_cast<uint32_t>(n + j);
+    return true;
+  }
+
+  LedgerStatus Pass(FileHandle journal, bool sales, SequentialReader& reader, PassProgress& progress) {
+    const char* journalName = sales ? kSalesJournalFile : kPaymentsJournalFile;
+    return ReadJournal(journal, reader, progress, watch, [&](const JournalRecord& r, uint64_t number) {
+      LedgerDate d = RecordDate(r.Date);
+      if (period.After(d)) return LedgerStatus::Done;
+      uint32_t k = 0;
+      if (!Number(reinterpret_cast<const uint8_t*>(r.Customer), k)) return LedgerStatus::DiskError;
+      Kopecks a = RecordAmount(r, watch, journalName, number);
+      bool before = period.Before(d);
+      int j = before ? 0 : sales ? 1 : 2;
+      if (before && !sales) a = -a;
+      return Add(k, j, a) ? LedgerStatus::Done : LedgerStatus::DiskError;
+    });
+  }
+};
+
+CustomerBalances::CustomerBalances(const LedgerBooks& books, const LedgerPeriod& period, const LedgerWork& work,
+                                   const LedgerWatch& watch)
+    : state_(std::make_unique<State>()) {
+  state_->books = books;
+  state_->period = period;
+  state_->work = work;
+  state_->watch = watch;
+}
+
+CustomerBalances::~CustomerBalances() = default;
+
+uint64_t CustomerBalances::CustomerCount() const {
+  return static_cast<uint64_t>(state_->n) + static_cast<uint64_t>(state_->extraCount);
+}
+
+LedgerStatus CustomerBalances::Prepare() {
+  State& s = *state_;
+  uint64_t entries = FileSize(s.books.Customers) / kNameSize;
+  s.n = static_cast<int32_t>(entries < INT32_MAX / 4 ? entries : INT32_MAX / 4);
+  if (!s.WriteZeros(1, 3 * static_cast<uint64_t>(s.n))) return LedgerStatus::DiskError;
+  return LedgerStatus::Done;
+}
+
+LedgerStatus CustomerBalances::Sum() {
+  State& s = *state_;
+  PassProgress progress(s.books, s.watch);
+
+  // The index of the dictionary's first entries; the rest in the filter.
+  s.indexed = s.n < kMaxIndexed ? s.n : kMaxIndexed;
+  s.dictionary.Reset(s.indexed);
+  if (s.indexed < s.n) s.beyondIndex.Reset();
+  s.scan.Start(s.books.Customers, 0);
+  uint8_t entry[kNameSize];
+  for (int32_t k = 1; k <= s.n; ++k) {
+    if (!s.scan.Read(entry, kNameSize)) return LedgerStatus::DiskError;
+    if (k <= s.indexed)
+      s.dictionary.Add(entry, k);
+    else
+      s.beyondIndex.Add(entry);
+  }
+  int64_t wanted = static_cast<int64_t>(s.n) + kExtraRoom;
+  s.resident = wanted < kMaxResident ? wanted : kMaxResident;
+  s.slots.assign(3 * static_cast<size_t>(s.resident), 0);
+
+  SequentialReader reader;
+  if (s.books.Sales != kNoFile) {
+    LedgerStatus r = s.Pass(s.books.Sales, true, reader, progress);
+    if (r != LedgerStatus::Done) return r;
+  }
+  if (s.watch.PassDone) s.watch.PassDone(1);
+  if (s.books.Payments != kNoFile) {
+    LedgerStatus r = s.Pass(s.books.Payments, false, reader, progress);
+    if (r != LedgerStatus::Done) return r;
+  }
+  if (s.watch.PassDone) s.watch.PassDone(2);
+  return s.WriteBack() ? LedgerStatus::Done : LedgerStatus::DiskError;
+}
+
+LedgerStatus CustomerBalances::ForEach(const std::function<bool(const CustomerRow&)>& each) {
+  State& s = *state_;
+  uint8_t name[kNameSize];
+  CustomerRow row;
+  row.Name = name;
+  SequentialReader names;
+  names.Start(s.books.Customers, 0);
+  for (int32_t k = 1; k <= s.n; ++k) {
+    if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
+    if (!names.Read(name, kNameSize)) return LedgerStatus::DiskError;
+    if (!s.Get(static_cast<uint32_t>(k), row.Figures)) return LedgerStatus::DiskError;
+    row.InDictionary = true;
+    if (!each(row)) return LedgerStatus::Stopped;
+  }
+  names.Start(s.work.Names, 0);
+  uint8_t link[kExtraRecordSize - kNameSize];
+  for (int32_t j = 1; j <= s.extraCount; ++j) {
+    if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
+    if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link)) return LedgerStatus::DiskError;
+    if (!s.Get(static_cast<uint32_t>(s.n + j), row.Figures)) return LedgerStatus::DiskError;
+    row.InDictionary = false;
+    if (!each(row)) return LedgerStatus::Stopped;
+  }
+  return LedgerStatus::Done;
+}
+
+}  // namespace debitor
