@@ -47,6 +47,12 @@ using namespace debitor::bench;
 // The names beyond the reference customers.
 std::string OtherName(int i) { return NumberedName("Клиент ", 6, i); }
 
+// The customers' dictionary entries: the usual four-digit names up to 9,999
+// customers, nine digits beyond (so that no two are the same).
+std::string ReferenceName(int i, int customers) {
+  return customers <= 9999 ? CustomerName(i) : NumberedName("Покуп ", 9, i);
+}
+
 struct Size {
   long records;
   int customers;
@@ -64,11 +70,13 @@ Expected Generate(const Size& size) {
   const int customers = size.customers + size.absent;  // the names the records use
   {
     Out dict("salesmen.dic");
-    for (int i = 1; i <= size.customers; ++i) dict.Put(CustomerName(i));
+    for (int i = 1; i <= size.customers; ++i) dict.Put(ReferenceName(i, size.customers));
     if (size.absentKnown)
       for (int i = 1; i <= size.absent; ++i) dict.Put(OtherName(i));
   }
-  auto nameOf = [&](int i) { return i <= size.customers ? CustomerName(i) : OtherName(i - size.customers); };
+  auto nameOf = [&](int i) {
+    return i <= size.customers ? ReferenceName(i, size.customers) : OtherName(i - size.customers);
+  };
   std::vector<int64_t> opening(static_cast<size_t>(customers) + 10), debit(opening.size()), credit(opening.size());
   std::mt19937 random(12345);
   Expected e;

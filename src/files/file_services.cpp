@@ -170,7 +170,9 @@ bool Create(FileHandle& handle, std::string_view name, bool output) {
     return false;
   }
   TellHandle(FileChange::Created, fd, !existed);
-  if (::ftruncate(fd, 0) != 0) {
+  // A file that is empty already is not cut: on some file systems (ext4) a
+  // cut marks the file to be flushed to the disk when it is closed.
+  if (st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
   }

@@ -1,6 +1,7 @@
 // Amounts in whole kopecks and the dates of the records.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "common/convert.h"
@@ -70,17 +71,36 @@ Kopecks AddKopecks(Kopecks a, Kopecks b) {
   return sum;
 }
 
-std::string FormatKopecks(Kopecks value, int width) {
+void PutKopecks(Kopecks value, char* out, int width) {
   size_t places = width > 0 ? static_cast<size_t>(width) : 0;
-  if (OutOfRange(value)) return std::string(places, '*');
-  unsigned long long size = static_cast<unsigned long long>(value < 0 ? -value : value);
-  std::string text = std::to_string(size / 100);
-  text += '.';
-  text += static_cast<char>('0' + size % 100 / 10);
-  text += static_cast<char>('0' + size % 10);
-  if (value < 0) text.insert(text.begin(), '-');
-  if (text.size() > places) return std::string(places, '*');
-  text.insert(0, places - text.size(), ' ');
+  char text[32];
+  size_t at = sizeof text;
+  bool fits = !OutOfRange(value);
+  if (fits) {
+    unsigned long long size = static_cast<unsigned long long>(value < 0 ? -value : value);
+    text[--at] = static_cast<char>('0' + size % 10);
+    text[--at] = static_cast<char>('0' + size / 10 % 10);
+    text[--at] = '.';
+    size /= 100;
+    do {
+      text[--at] = static_cast<char>('0' + size % 10);
+      size /= 10;
+    } while (size > 0);
+    if (value < 0) text[--at] = '-';
+    fits = sizeof text - at <= places;
+  }
+  if (!fits) {
+    std::memset(out, '*', places);
+    return;
+  }
+  size_t length = sizeof text - at;
+  std::memset(out, ' ', places - length);
+  std::memcpy(out + places - length, text + at, length);
+}
+
+std::string FormatKopecks(Kopecks value, int width) {
+  std::string text(width > 0 ? static_cast<size_t>(width) : 0, ' ');
+  PutKopecks(value, text.data(), width);
   return text;
 }
 

@@ -22,14 +22,15 @@
 #include <cstring>
 #include <vector>
 
+#include "ledger/big_array.h"
 #include "ledger/journal_pass.h"
 #include "ledger/name_index.h"
 #include "ledger/receivables.h"
 
 namespace debitor {
 
+using ledger_detail::BigArray;
 using ledger_detail::PassProgress;
-using ledger_detail::ReadJournal;
 using ledger_detail::RecordAmount;
 
 namespace {
@@ -64,16 +65,28 @@ uint64_t Mix(const uint8_t* p) {
 // too), and the table holds the number of the first entry of each name.
 class DictionaryIndex {
  public:
-  void Reset(int32_t capacity) {
-    names_.assign(static_cast<size_t>(capacity) * kNameSize, 0);
+  bool Reset(int32_t capacity) {
     uint32_t size = 16;
     while (size < static_cast<uint64_t>(capacity) * 3 / 2 + 1) size <<= 1;
     mask_ = size - 1;
-    table_.assign(size, 0);
+    return names_.Assign(static_cast<size_t>(capacity) * kNameSize) && table_.Assign(size);
   }
-  void Add(const uint8_t* name, int32_t number) {
+  // The name's hash, and a hint to the processor to fetch its first place.
+  uint64_t Hash(const uint8_t* name) const {
+    uint64_t h = Mix(name);
+    __builtin_prefetch(&table_[Slot(h)]);
+    return h;
+  }
+  // A hint to fetch the name the first place holds; gives its number (or 0).
+  uint32_t Touch(uint64_t h) const {
+    uint32_t at = table_[Slot(h)];
+    if (at != 0) __builtin_prefetch(&names_[static_cast<size_t>(at - 1) * kNameSize]);
+    return at;
+  }
+  void Add(const uint8_t* name, int32_t number) { Add(name, number, Mix(name)); }
+  void Add(const uint8_t* name, int32_t number, uint64_t h) {
     std::memcpy(&names_[static_cast<size_t>(number - 1) * kNameSize], name, kNameSize);
-    for (uint32_t s = Slot(name);; s = (s + 1) & mask_) {
+    for (uint32_t s = Slot(h);; s = (s + 1) & mask_) {
       uint32_t at = table_[s];
       if (at == 0) {
         table_[s] = static_cast<uint32_t>(number);
@@ -82,8 +95,9 @@ class DictionaryIndex {
       if (Same(at, name)) return;  // the first entry of the name stays
     }
   }
-  int32_t Find(const uint8_t* name) const {
-    for (uint32_t s = Slot(name);; s = (s + 1) & mask_) {
+  int32_t Find(const uint8_t* name) const { return Find(name, Mix(name)); }
+  int32_t Find(const uint8_t* name, uint64_t h) const {
+    for (uint32_t s = Slot(h);; s = (s + 1) & mask_) {
       uint32_t at = table_[s];
       if (at == 0) return 0;
       if (Same(at, name)) return static_cast<int32_t>(at);
@@ -91,12 +105,12 @@ class DictionaryIndex {
   }
 
  private:
-  uint32_t Slot(const uint8_t* name) const { return static_cast<uint32_t>(Mix(name) >> 20) & mask_; }
+  uint32_t Slot(uint64_t h) const { return static_cast<uint32_t>(h >> 20) & mask_; }
   bool Same(uint32_t at, const uint8_t* name) const {
     return std::memcmp(&names_[static_cast<size_t>(at - 1) * kNameSize], name, kNameSize) == 0;
   }
-  std::vector<uint8_t> names_;
-  std::vector<uint32_t> table_;
+  BigArray<uint8_t> names_;
+  BigArray<uint32_t> table_;
   uint32_t mask_ = 0;
 };
 
@@ -147,7 +161,7 @@ struct CustomerBalances::State {
   NameFilter beyondIndex;
   NameIndex extras{kExtraIndexCapacity};
   std::vector<uint32_t> heads = std::vector<uint32_t>(kExtraBuckets, 0);
-  std::vector<Kopecks> slots;  // 3 per resident customer
+  BigArray<Kopecks> slots;  // 3 per resident customer
   SequentialReader scan;      // for the dictionary past the index
 
   // Writes count zero slots from slot `first` (1-based) on.
@@ -233,8 +247,8 @@ struct CustomerBalances::State {
 
   // The customer number of a record's customer; a name new to the extras
   // gets its record in the names file and three zero slots.
-  bool Number(const uint8_t* name, uint32_t& number) {
-    int32_t k = indexed > 0 ? dictionary.Find(name) : 0;
+  bool Number(const uint8_t* name, uint64_t hash, uint32_t& number) {
+    int32_t k = indexed > 0 ? dictionary.Find(name, hash) : 0;
     if (k == 0 && indexed < n && beyondIndex.MayHold(name)) k = FindEntryNumber(scan, books.Customers, name, indexed, n);
     if (k < 0) return false;
     if (k > 0) {
@@ -259,19 +273,52 @@ struct CustomerBalances::State {
     return true;
   }
 
+  // One journal pass.  The records are taken a few at a time so that the
+  // places in the index and the accumulators of all of them are asked of
+  // memory at once, before any is needed: with a large dictionary each is
+  // a miss of the processor's caches.  They are counted in the order read.
   LedgerStatus Pass(FileHandle journal, bool sales, SequentialReader& reader, PassProgress& progress) {
+    constexpr int kBatch = 64;
     const char* journalName = sales ? kSalesJournalFile : kPaymentsJournalFile;
-    return ReadJournal(journal, reader, progress, watch, [&](const JournalRecord& r, uint64_t number) {
-      LedgerDate d = RecordDate(r.Date);
-      if (period.After(d)) return LedgerStatus::Done;
-      uint32_t k = 0;
-      if (!Number(reinterpret_cast<const uint8_t*>(r.Customer), k)) return LedgerStatus::DiskError;
-      Kopecks a = RecordAmount(r, watch, journalName, number);
-      bool before = period.Before(d);
-      int j = before ? 0 : sales ? 1 : 2;
-      if (before && !sales) a = -a;
-      return Add(k, j, a) ? LedgerStatus::Done : LedgerStatus::DiskError;
-    });
+    JournalRecord records[kBatch];
+    LedgerDate dates[kBatch];
+    uint64_t hashes[kBatch];
+    uint64_t expected = FileSize(journal) / kJournalRecordSize;
+    uint64_t read = 0;
+    reader.Start(journal, 0);
+    for (bool more = true; more;) {
+      int got = 0;
+      while (got < kBatch && (more = reader.Read(&records[got], kJournalRecordSize))) {
+        if (watch.Stop && watch.Stop()) return LedgerStatus::Stopped;
+        ++read;
+        progress.Count();
+        ++got;
+      }
+      const bool useIndex = indexed > 0;
+      for (int i = 0; i < got; ++i) {
+        dates[i] = RecordDate(records[i].Date);
+        if (useIndex) hashes[i] = dictionary.Hash(reinterpret_cast<const uint8_t*>(records[i].Customer));
+      }
+      if (useIndex) {
+        for (int i = 0; i < got; ++i) {
+          uint32_t k = dictionary.Touch(hashes[i]);
+          if (k != 0 && k <= resident) __builtin_prefetch(&slots[3 * static_cast<size_t>(k - 1)], 1);
+        }
+      }
+      for (int i = 0; i < got; ++i) {
+        const JournalRecord& r = records[i];
+        if (period.After(dates[i])) continue;
+        uint32_t k = 0;
+        if (!Number(reinterpret_cast<const uint8_t*>(r.Customer), useIndex ? hashes[i] : 0, k))
+          return LedgerStatus::DiskError;
+        Kopecks a = RecordAmount(r, watch, journalName, read - static_cast<uint64_t>(got - i) + 1);
+        bool before = period.Before(dates[i]);
+        int j = before ? 0 : sales ? 1 : 2;
+        if (before && !sales) a = -a;
+        if (!Add(k, j, a)) return LedgerStatus::DiskError;
+      }
+    }
+    return read >= expected ? LedgerStatus::Done : LedgerStatus::DiskError;
   }
 };
 
@@ -304,20 +351,28 @@ LedgerStatus CustomerBalances::Sum() {
 
   // The index of the dictionary's first entries; the rest in the filter.
   s.indexed = s.n < kMaxIndexed ? s.n : kMaxIndexed;
-  s.dictionary.Reset(s.indexed);
+  if (!s.dictionary.Reset(s.indexed)) return LedgerStatus::DiskError;
   if (s.indexed < s.n) s.beyondIndex.Reset();
   s.scan.Start(s.books.Customers, 0);
-  uint8_t entry[kNameSize];
-  for (int32_t k = 1; k <= s.n; ++k) {
-    if (!s.scan.Read(entry, kNameSize)) return LedgerStatus::DiskError;
-    if (k <= s.indexed)
-      s.dictionary.Add(entry, k);
-    else
-      s.beyondIndex.Add(entry);
+  constexpr int kBatch = 64;
+  uint8_t entries[kBatch][kNameSize];
+  uint64_t hashes[kBatch];
+  for (int32_t k = 1; k <= s.n;) {
+    int got = 0;
+    for (; got < kBatch && k + got <= s.n; ++got) {
+      if (!s.scan.Read(entries[got], kNameSize)) return LedgerStatus::DiskError;
+      if (k + got <= s.indexed) hashes[got] = s.dictionary.Hash(entries[got]);
+    }
+    for (int i = 0; i < got; ++i, ++k) {
+      if (k <= s.indexed)
+        s.dictionary.Add(entries[i], k, hashes[i]);
+      else
+        s.beyondIndex.Add(entries[i]);
+    }
   }
   int64_t wanted = static_cast<int64_t>(s.n) + kExtraRoom;
   s.resident = wanted < kMaxResident ? wanted : kMaxResident;
-  s.slots.assign(3 * static_cast<size_t>(s.resident), 0);
+  if (!s.slots.Assign(3 * static_cast<size_t>(s.resident))) return LedgerStatus::DiskError;
 
   SequentialReader reader;
   if (s.books.Sales != kNoFile) {

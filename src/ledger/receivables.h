@@ -60,6 +60,10 @@ Kopecks AddKopecks(Kopecks a, Kopecks b);
 // two decimals, a minus sign below zero; stars over all its places when it
 // does not fit or is out of range.
 std::string FormatKopecks(Kopecks value, int width = 17);
+// The same into exactly `width` bytes at `out` (no terminator).
+void PutKopecks(Kopecks value, char* out, int width = 17);
+// |value|, out of range as above.
+inline Kopecks KopecksSize(Kopecks value) { return value < 0 ? AddKopecks(0, -value) : value; }
 
 // --- dates ---
 

@@ -3,9 +3,11 @@
 // work files MAS.DAT and MASX.DAT; this file lays the rows out in
 // ALL_SELL.TXT, eight lines a customer shown, then the totals box.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/cp866.h"
+#include "common/strings.h"
 #include "files/file_services.h"
 #include "ledger/receivables.h"
 #include "reports/all_customers.h"
@@ -57,21 +59,67 @@ const std::string& Text(int which) {
 enum { kTitle, kMark, kAll, kOpeningHead, kByDebit, kByCredit, kSold, kPaid, kClosingHead };
 
 // A customer's block: the line with his name and the period, the balance
-// table with the figures in its two rows.
-bool WriteBlock(const uint8_t* name, bool inDictionary, const AccountFigures& balance) {
-  ClearReportLine();
-  PlaceReportText(CustomerText(name), 1);
-  if (!inDictionary) PlaceReportText(Text(kMark), 28);
-  PlaceReportText(PeriodText(), 42);
-  if (!WriteReportLine() || !WriteBalanceHead()) return false;
-  uint64_t rows = ReportLength();
-  for (int row = 0; row < 2; ++row) {
+// table with the figures in its two rows.  Made once per report from the
+// frame's pieces with the places of the name and the figures left open;
+// each customer's block is a copy with those filled in.
+class BlockLayout {
+ public:
+  static constexpr size_t kLines = 8;
+
+  BlockLayout() {
+    auto keep = [&](size_t line) { std::memcpy(&lines_[line * kReportLineBytes], ReportLine.Data(), kReportLineBytes); };
+    ClearReportLine();
+    PlaceReportText(CustomerText(reinterpret_cast<const uint8_t*>("               ")), 1);
+    PlaceReportText(PeriodText(), 42);
+    keep(0);
+    ClearReportLine();
+    PlaceReportText(Text(kMark), 28);
+    std::memcpy(mark_, ReportLine.Data() + 28, sizeof mark_);
+    auto rule = [&](size_t line, uint8_t junction, uint8_t left, uint8_t right) {
+      FrameReportRow();
+      MakeRuleLine(ReportLine, junction, left, right);
+      keep(line);
+    };
+    rule(1, 0xC2, 0xDA, 0xBF);
+    static const std::string head1 = Cp("Сальдо на        │ Обороты по       │ Обороты по       │ Сальдо  на");
+    static const std::string head2 = Cp("начало периода   │ дебету(отпущено) │ кредиту(оплачено)│ конец периода");
     FrameReportRow();
-    if (!WriteReportLine()) return false;
+    PlaceReportText(head1, 2);
+    keep(2);
+    FrameReportRow();
+    PlaceReportText(head2, 2);
+    keep(3);
+    rule(4, 0xC5, 0xC3, 0xB4);
+    FrameReportRow();
+    keep(5);
+    keep(6);
+    rule(7, 0xC1, 0xC0, 0xD9);
   }
-  if (!WriteRuleLine(0xC1, 0xC0, 0xD9)) return false;
-  return WriteBalance(balance, {rows, rows + kReportLineBytes, rows, 3, 61, 1, 58});
-}
+
+  // The block of one customer.  False once reported.
+  bool Write(const uint8_t* name, bool inDictionary, const AccountFigures& f) {
+    uint8_t block[kLines * kReportLineBytes];
+    std::memcpy(block, lines_, sizeof block);
+    std::memcpy(block + kNameCol, name, kDictionaryEntrySize);
+    if (!inDictionary) std::memcpy(block + kMarkCol, mark_, sizeof mark_);
+    char* figures = reinterpret_cast<char*>(block + 5 * kReportLineBytes);
+    char* balances = figures + kReportLineBytes;
+    Kopecks closing = f.Closing();
+    std::memcpy(figures + 3, BalanceLabel(f.Opening).data(), 6);
+    PutKopecks(f.Debit, figures + 20);
+    PutKopecks(f.Credit, figures + 39);
+    std::memcpy(figures + 61, BalanceLabel(closing).data(), 6);
+    PutKopecks(KopecksSize(f.Opening), balances + 1);
+    PutKopecks(KopecksSize(closing), balances + 58);
+    return WriteReportLines(block, kLines);
+  }
+
+ private:
+  static constexpr size_t kNameCol = 13;  // after "Покупатель: " from column 1
+  static constexpr size_t kMarkCol = 28;
+  uint8_t lines_[kLines * kReportLineBytes];
+  uint8_t mark_[13];  // "(вне словаря)"
+};
 
 bool WriteTotals(const Totals& t) {
   ClearReportLine();
@@ -115,9 +163,10 @@ bool Build() {
 
   if (!ReportStatus(customers.Sum())) return false;
   Totals totals;
+  BlockLayout block;
   LedgerStatus status = customers.ForEach([&](const CustomerRow& row) {
     totals.Add(row.Figures);
-    return row.Figures.Empty() || WriteBlock(row.Name, row.InDictionary, row.Figures);
+    return row.Figures.Empty() || block.Write(row.Name, row.InDictionary, row.Figures);
   });
   return ReportStatus(status) && WriteTotals(totals) && FinishReport();
 }

@@ -221,6 +221,15 @@ bool ReportStatus(LedgerStatus status) {
 
 bool WriteReportLine() { return PutInWindow(ReportLine.Data(), kReportLineBytes, g_window.end); }
 
+bool WriteReportLines(const uint8_t* lines, size_t count) {
+  // Lines that fit the window together go into it in one piece.
+  if (count * kReportLineBytes <= WindowSize())
+    return PutInWindow(lines, static_cast<uint32_t>(count * kReportLineBytes), g_window.end);
+  for (size_t i = 0; i < count; ++i)
+    if (!PutInWindow(lines + i * kReportLineBytes, kReportLineBytes, g_window.end)) return false;
+  return true;
+}
+
 bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position) {
   return PutInWindow(bytes, count, position);
 }

@@ -118,6 +118,8 @@ bool ReportStatus(LedgerStatus status);
 
 // Appends the 80 bytes of ReportLine to the report file.  False once reported.
 bool WriteReportLine();
+// Appends `count` whole lines of 80 bytes each.  False once reported.
+bool WriteReportLines(const uint8_t* lines, size_t count);
 // Writes count bytes at a byte position of the report file.  False once reported.
 bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position);
 // The report file's length as written so far (the window's bytes included).
