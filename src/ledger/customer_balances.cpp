@@ -208,19 +208,39 @@ struct CustomerBalances::State {
     return FileWrite(work.Slots, kSlotSize, raw);
   }
 
-  // The slots kept in memory into the file.
+  // The slots kept in memory into the file: the dictionary's customers,
+  // then the names found in no entry.
   bool WriteBack() {
-    int64_t count = resident < n + static_cast<int64_t>(extraCount) ? resident : n + static_cast<int64_t>(extraCount);
+    auto upTo = [&](int64_t last) { return last < resident ? last : resident; };
+    return WriteBackRun(0, upTo(n)) && WriteBackRun(n, upTo(n + static_cast<int64_t>(extraCount)));
+  }
+  // Customers first+1..last.
+  bool WriteBackRun(int64_t first, int64_t last) {
     uint8_t run[kChunk];
-    FileSeek(work.Slots, 0);
-    for (int64_t k = 0; k < count;) {
+    FileSeek(work.Slots, static_cast<uint64_t>(first) * kCustomerBytes);
+    for (int64_t k = first; k < last;) {
       uint32_t used = 0;
-      for (; k < count && used + kCustomerBytes <= kChunk; ++k, used += kCustomerBytes)
+      for (; k < last && used + kCustomerBytes <= kChunk; ++k, used += kCustomerBytes)
         for (int j = 0; j < 3; ++j)
           PutLittle(run + used + j * kSlotSize, static_cast<uint64_t>(slots[3 * static_cast<size_t>(k) + static_cast<size_t>(j)]), 8);
       if (!FileWrite(work.Slots, static_cast<uint16_t>(used), run)) return false;
     }
     return true;
+  }
+
+  // The records of new names wait here while they are all in the index
+  // too (no chain is followed in the file then); they go to the file when
+  // the buffer is full, at the end of the passes, and once the index is
+  // full, after which every new name is written at once.
+  std::vector<uint8_t> pendingNames;
+  static constexpr size_t kPendingNames = 3000;
+
+  bool WritePendingNames() {
+    if (pendingNames.empty()) return true;
+    FileSeek(work.Names, static_cast<uint64_t>(extraCount) * kExtraRecordSize - pendingNames.size());
+    bool written = FileWriteBlock(work.Names, static_cast<uint32_t>(pendingNames.size()), pendingNames.data());
+    pendingNames.clear();
+    return written;
   }
 
   static uint32_t Bucket(const uint8_t* name) {
@@ -262,12 +282,15 @@ struct CustomerBalances::State {
       uint8_t record[kExtraRecordSize];
       std::memcpy(record, name, kNameSize);
       PutLittle(record + kNameSize, heads[bucket], 4);
-      FileSeek(work.Names, static_cast<uint64_t>(extraCount) * kExtraRecordSize);
-      if (!FileWrite(work.Names, kExtraRecordSize, record)) return false;
       j = ++extraCount;
       heads[bucket] = static_cast<uint32_t>(j);
-      if (!WriteZeros(3 * static_cast<uint64_t>(n + j - 1) + 1, 3)) return false;
-      if (extrasIndexed == j - 1 && extras.Add(name, j)) extrasIndexed = j;
+      bool indexedToo = extrasIndexed == j - 1 && extras.Add(name, j);
+      if (indexedToo) extrasIndexed = j;
+      pendingNames.insert(pendingNames.end(), record, record + kExtraRecordSize);
+      if ((!indexedToo || pendingNames.size() >= kPendingNames * kExtraRecordSize) && !WritePendingNames()) return false;
+      // Slots kept in memory start at zero there; the others in the file.
+      if (n + static_cast<int64_t>(j) > resident && !WriteZeros(3 * static_cast<uint64_t>(n + j - 1) + 1, 3))
+        return false;
     }
     number = static_cast<uint32_t>(n + j);
     return true;
@@ -385,7 +408,7 @@ LedgerStatus CustomerBalances::Sum() {
     if (r != LedgerStatus::Done) return r;
   }
   if (s.watch.PassDone) s.watch.PassDone(2);
-  return s.WriteBack() ? LedgerStatus::Done : LedgerStatus::DiskError;
+  return s.WritePendingNames() && s.WriteBack() ? LedgerStatus::Done : LedgerStatus::DiskError;
 }
 
 LedgerStatus CustomerBalances::ForEach(const std::function<bool(const CustomerRow&)>& each) {
