@@ -7,10 +7,11 @@
 set -euo pipefail
 
 # The compiler, the build tools, libcups for printing, cairo, pango and the
-# DejaVu fonts for PDF, and the libraries of the spreadsheet formats
-# (libxlsxwriter for XLSX, libzip and libxml2 for ODS).
+# DejaVu fonts for PDF, the libraries of the spreadsheet formats
+# (libxlsxwriter for XLSX, libzip and libxml2 for ODS), and OpenSSL's
+# libcrypto for the change log's SHA-256.
 RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
-              libxlsxwriter-dev libzip-dev libxml2-dev)
+              libxlsxwriter-dev libzip-dev libxml2-dev libssl-dev)
 # GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
 # socket backend and the gziptoany filter for the printing tests, what the
 # install tests use (dpkg-shlibdeps for the package, file, man), poppler-utils

@@ -2,6 +2,7 @@
 
 #include "common/strings.h"
 #include "files/known_files.h"
+#include "changelog/change_log.h"
 #include "files/book_locks.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
@@ -42,7 +43,7 @@ int64_t SortedPlace(DictionaryFile& dict, int32_t count, int32_t skip) {
 }
 
 DictionaryResult Change(DictionaryFile& dict, const RecordChange& change) {
-  switch (ChangeRecords(dict.Handle, dict.Descriptor->FileName, change)) {
+  switch (ChangeBook(dict.Handle, dict.Descriptor->FileName, change)) {
     case ChangeResult::Done: return kDictionaryOk;
     case ChangeResult::NoSpace: return Fail(dict, kDictionaryNoSpace);
     case ChangeResult::Failed: break;

@@ -16,6 +16,7 @@ enum class FileRole : uint8_t {
   Dictionary,  // a book of names
   Work,        // a work, index or output file, emptied or rewritten whole
   SafetyCopy,  // the safety copy of a book while it changes (files/safe_rewrite.h)
+  Log,         // the change log, only ever appended to (changelog/change_log.h)
 };
 
 // The record size of a book (0 for the other roles): the journals' records
@@ -39,6 +40,7 @@ inline constexpr KnownFile kKnownFiles[] = {
     {"SELL1.BAS.undo", FileRole::SafetyCopy},    {"SELL2.BAS.undo", FileRole::SafetyCopy},
     {"salesmen.dic.undo", FileRole::SafetyCopy}, {"towar.dic.undo", FileRole::SafetyCopy},
     {"form_opl.dic.undo", FileRole::SafetyCopy},
+    {"CHANGES.LOG", FileRole::Log},
 };
 
 }  // namespace debitor

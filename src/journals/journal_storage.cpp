@@ -8,6 +8,7 @@
 
 #include "common/convert.h"
 #include "common/strings.h"
+#include "changelog/change_log.h"
 #include "files/book_locks.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
@@ -145,7 +146,7 @@ int64_t PlaceOf(JournalStorage& j, int64_t skip) {
 
 JournalResult Change(JournalStorage& j, const RecordChange& change) {
   j.IndexValid = false;  // whatever happens, the index no longer describes the file
-  switch (ChangeRecords(j.Handle, j.Descriptor->FileName, change)) {
+  switch (ChangeBook(j.Handle, j.Descriptor->FileName, change)) {
     case ChangeResult::Done: return kJournalOk;
     case ChangeResult::NoSpace: return Fail(j, kJournalNoSpace);
     case ChangeResult::Failed: break;

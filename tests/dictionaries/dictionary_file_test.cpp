@@ -327,7 +327,10 @@ TEST_F(DictionaryFileTest, OpeningUndoesAChangeThatACrashLeftBehind) {
   const Words start = {"Альфа", "Бета", "Гамма", "Дельта"};
   WriteFileBytes(kName, Bytes(start));
   Open();
-  FileFaults().crashAfterWrite = 7;  // inside the rewrite
+  // Inside the rewrite: the change log takes the first four writes (its new
+  // file, the entry, its sync and the name made durable), the safety copy the
+  // next ones.
+  FileFaults().crashAfterWrite = 4 + 7;
   EXPECT_NE(Insert("Аист"), kDictionaryOk);
   ResetFileFaults();
   CloseDictionaryFile(dict);

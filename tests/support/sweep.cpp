@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "changelog/change_log.h"
+#include "changelog/log_verify.h"
 #include "files/file_services.h"
+#include "files/safe_rewrite.h"
 
 namespace debitor::test {
 
@@ -32,6 +37,17 @@ bool Reached(SweepFault fault, long n) {
   return plan.writes >= n;
 }
 
+// After the fresh start: the books recovered and the change log settled as
+// the program does at start-up, the log must agree with the books.
+void CheckLogAgreesWithBooks() {
+  if (!std::filesystem::exists(std::string(kChangeLogName))) return;
+  RecoverBooks();
+  EXPECT_NE(SettleChangeLog(), SettleResult::Failed);
+  LogVerdict verdict = VerifyChangeLog();
+  EXPECT_FALSE(verdict.ReadFailed);
+  for (const LogFinding& f : verdict.Findings) ADD_FAILURE() << "the change log and the books disagree: " << f.Text;
+}
+
 }  // namespace
 
 SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool()>& operation,
@@ -56,6 +72,8 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
       run.n = n;
       SCOPED_TRACE(run.Name());
       ResetFileFaults();
+      // Each run starts without a change log, unless prepare writes one.
+      std::filesystem::remove(std::string(kChangeLogName));
       prepare();
       const int descriptors = OpenDescriptorCount();
       ResetFileFaults();
@@ -71,6 +89,7 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
       ++counts.runs;
       if (run.reached) ++counts.faulted;
       check(run);
+      CheckLogAgreesWithBooks();
       if (!run.reached) {
         counts.reads = reads;
         counts.writes = writes;

@@ -28,6 +28,10 @@
 //       [&](const SweepRun& run) { /* reopen as at a start; EXPECT the invariant */ });
 // The operation must close every file it opened before it returns (after a
 // crash its closes still work); the sweep checks that no descriptor is left.
+// Each run starts with no change log CHANGES.LOG (prepare may write one);
+// after the caller's check, when there is a log, the sweep recovers the books
+// and settles the log as the program's start does, and checks that the log
+// holds and agrees with the books (changelog/log_verify.h).
 #pragma once
 
 #include <functional>
