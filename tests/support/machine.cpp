@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "changelog/change_log.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "files/file_services.h"
@@ -23,6 +24,7 @@ MachineTest::MachineTest() {
   ResetInput();
   ResetFileFaults();
   InitMouse();
+  ChangeLogSession() = TestLogSession();
 }
 
 MachineTest::~MachineTest() {
@@ -30,9 +32,19 @@ MachineTest::~MachineTest() {
   std::string unused = term.Unused();
   if (!unused.empty()) ADD_FAILURE() << "the script was not used up: " << unused;
   ResetFileFaults();
+  ChangeLogSession() = MachineLogSession();
   std::filesystem::current_path(previousDir_);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+LogSession TestLogSession() {
+  LogSession s;
+  s.User = "operator";
+  s.Terminal = "/dev/pts/3";
+  s.Now = [] { return int64_t{1798624800}; };  // 2026-12-30 10:00:00 UTC
+  s.UtcOffset = [](int64_t) { return int32_t{3 * 3600}; };
+  return s;
 }
 
 std::string ScreenText(int row, int col, int count) {

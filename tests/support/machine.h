@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "changelog/change_log.h"
 #include "common/cp866.h"
 #include "platform/keys.h"
 #include "support/headless.h"
@@ -15,7 +16,8 @@
 namespace debitor::test {
 
 // Makes a fresh temporary directory the current one for the test's life and
-// installs a headless machine with the console and file state reset.  At the
+// installs a headless machine with the console and file state reset, and the
+// change log's session of TestLogSession.  At the
 // end it fails the test when the script was not used up (a step never played,
 // a key never taken, a press never looked at): a check inside an unplayed
 // step would otherwise pass unseen.
@@ -33,6 +35,10 @@ class MachineTest : public ::testing::Test {
  private:
   std::filesystem::path previousDir_;
 };
+
+// The change log's session every MachineTest starts with: the user
+// "operator" on /dev/pts/3 at 2026-12-30T13:00:00+03:00.
+LogSession TestLogSession();
 
 // The row's text (count cells from col) in UTF-8, for readable assertions.
 std::string ScreenText(int row, int col = 0, int count = 80);
