@@ -1,5 +1,7 @@
 #include "platform/renderer.h"
 
+#include <cstring>
+
 #include "common/cp866.h"
 
 namespace debitor {
@@ -16,6 +18,37 @@ constexpr uint8_t kFullBlock = 0xDB;
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
+
+// The VGA text mode's palette; the cube's entries are 16 + 36 r + 6 g + b
+// over the levels 0, 95, 135, 175, 215, 255, and 232-255 the greys 8 + 10 k.
+const PaletteEntry kVgaPalette[16] = {
+    {0x00, 0x00, 0x00, 16},   // black
+    {0x00, 0x00, 0xAA, 19},   // blue
+    {0x00, 0xAA, 0x00, 34},   // green
+    {0x00, 0xAA, 0xAA, 37},   // cyan
+    {0xAA, 0x00, 0x00, 124},  // red
+    {0xAA, 0x00, 0xAA, 127},  // magenta
+    {0xAA, 0x55, 0x00, 130},  // brown
+    {0xAA, 0xAA, 0xAA, 248},  // light grey
+    {0x55, 0x55, 0x55, 240},  // dark grey
+    {0x55, 0x55, 0xFF, 63},   // light blue
+    {0x55, 0xFF, 0x55, 83},   // light green
+    {0x55, 0xFF, 0xFF, 87},   // light cyan
+    {0xFF, 0x55, 0x55, 203},  // light red
+    {0xFF, 0x55, 0xFF, 207},  // light magenta
+    {0xFF, 0xFF, 0x55, 227},  // yellow
+    {0xFF, 0xFF, 0xFF, 231},  // white
+};
+
+const char* const kPaletteVariable = "DEBITOR_PALETTE";
+
+ColourMode ChooseColourMode(const char* colorterm, const char* term, const char* palette) {
+  if (palette && std::strcmp(palette, "terminal") == 0) return ColourMode::Basic;
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourMode::Rgb;
+  if (term && std::strstr(term, "256color")) return ColourMode::Cube256;
+  return ColourMode::Basic;
+}
 
 const char* const kTooSmallMessage = "Нужен экран 80 x 25 (80 columns x 25 rows needed)";
 
@@ -59,6 +92,27 @@ void Renderer::MoveTo(int col, int row, std::string& out) {
   curRow_ = row;
 }
 
+void Renderer::AppendColour(uint8_t pc, bool foreground, std::string& out) const {
+  const PaletteEntry& e = kVgaPalette[pc & 0x0F];
+  switch (mode_) {
+    case ColourMode::Basic:
+      AppendNumber(out, foreground ? SgrForeground(pc) : SgrBackground(pc));
+      break;
+    case ColourMode::Cube256:
+      out += foreground ? "38;5;" : "48;5;";
+      AppendNumber(out, e.cube);
+      break;
+    case ColourMode::Rgb:
+      out += foreground ? "38;2;" : "48;2;";
+      AppendNumber(out, e.r);
+      out += ';';
+      AppendNumber(out, e.g);
+      out += ';';
+      AppendNumber(out, e.b);
+      break;
+  }
+}
+
 void Renderer::SetAttr(uint8_t attr, std::string& out) {
   if (attr_ == attr) return;
   uint8_t fg = attr & 0x0F;
@@ -66,11 +120,37 @@ void Renderer::SetAttr(uint8_t attr, std::string& out) {
   bool fgChanged = attr_ < 0 || (attr_ & 0x0F) != fg;
   bool bgChanged = attr_ < 0 || (attr_ >> 4) != bg;
   out += "\x1b[";
-  if (fgChanged) AppendNumber(out, SgrForeground(fg));
+  if (fgChanged) AppendColour(fg, true, out);
   if (fgChanged && bgChanged) out += ';';
-  if (bgChanged) AppendNumber(out, SgrBackground(bg));
+  if (bgChanged) AppendColour(bg, false, out);
   out += 'm';
   attr_ = attr;
+}
+
+void Renderer::PaintSurround(std::string& out) {
+  const int left = OffsetCol(), top = OffsetRow();
+  const int right = cols_ - left - kScreenCols, bottom = rows_ - top - kScreenRows;
+  if (left == 0 && top == 0 && right == 0 && bottom == 0) return;
+  SetCursorShown(false, out);
+  SetAttr(0x00, out);  // black on black
+  auto blanks = [&](int row, int col, int count) {
+    if (count <= 0) return;
+    out += "\x1b[";
+    AppendNumber(out, row + 1);
+    out += ';';
+    AppendNumber(out, col + 1);
+    out += 'H';
+    out.append(static_cast<size_t>(count), ' ');
+  };
+  for (int row = 0; row < rows_; ++row) {
+    if (row < top || row >= top + kScreenRows) {
+      blanks(row, 0, cols_);
+    } else {
+      blanks(row, 0, left);
+      blanks(row, left + kScreenCols, right);
+    }
+  }
+  curCol_ = curRow_ = -1;
 }
 
 void Renderer::SetCursorShown(bool shown, std::string& out) {
@@ -103,6 +183,7 @@ void Renderer::Render(const FrameView& frame, std::string& out) {
     attr_ = -1;
     curCol_ = curRow_ = -1;
     tooSmallShown_ = false;
+    PaintSurround(out);
   }
   if (frame.cells) {
     const Cells& cells = *frame.cells;

@@ -5,6 +5,13 @@
 // background is the cell's foreground colour: it looks the same, and no font
 // can leave a gap in it.  Pure: it writes into a string and touches no
 // descriptor.
+//
+// Colours are the PC text screen's own (the VGA palette), whatever palette
+// the terminal has for its 16 basic colours: 24-bit colour where the
+// terminal takes it, else the nearest entries of the 256-colour cube (16-255,
+// the same in every terminal), else the 16 basic colours (the Linux console,
+// whose palette is VGA).  On a terminal larger than the screen, the area
+// around it is blank on black.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +24,31 @@ namespace debitor {
 // The SGR colour numbers of a PC colour (0-15, PC order: blue is 1, red 4).
 int SgrForeground(uint8_t pcColour);
 int SgrBackground(uint8_t pcColour);
+
+// How colours are written.
+enum class ColourMode : uint8_t {
+  Basic,    // SGR 30-37, 90-97 / 40-47, 100-107: the terminal's own palette
+  Cube256,  // SGR 38;5;N / 48;5;N, N the nearest entry of the cube (16-255)
+  Rgb,      // SGR 38;2;R;G;B / 48;2;R;G;B: the VGA colours exactly
+};
+
+// The PC's 16 colours as the VGA text mode shows them, and the entry of the
+// 256-colour cube nearest to each.
+struct PaletteEntry {
+  uint8_t r, g, b;
+  uint8_t cube;
+};
+extern const PaletteEntry kVgaPalette[16];
+
+// The environment variable that chooses the terminal's own palette: with
+// the value "terminal" the 16 basic colours are sent whatever the terminal
+// can show.
+extern const char* const kPaletteVariable;
+
+// The mode for a terminal: COLORTERM "truecolor" or "24bit" gives Rgb, else
+// a TERM that names 256 colours gives Cube256, else Basic; a palette choice
+// of "terminal" gives Basic.  Null stands for an unset variable.
+ColourMode ChooseColourMode(const char* colorterm, const char* term, const char* palette);
 
 // The line shown instead of the screen when the terminal is too small.
 extern const char* const kTooSmallMessage;
@@ -35,6 +67,13 @@ class Renderer {
     cursorShape_ = -1;
   }
 
+  // How colours are written from the next frame on (drawn whole).
+  void SetColourMode(ColourMode mode) {
+    mode_ = mode;
+    Invalidate();
+  }
+  ColourMode Mode() const { return mode_; }
+
   // Appends to out what turns the terminal's contents into this frame.
   void Render(const FrameView& frame, std::string& out);
 
@@ -51,6 +90,10 @@ class Renderer {
   void MoveTo(int col, int row, std::string& out);  // screen coordinates
   void SetAttr(uint8_t attr, std::string& out);
   void SetCursorShown(bool shown, std::string& out);
+  // One colour of an SGR sequence, foreground or background.
+  void AppendColour(uint8_t pc, bool foreground, std::string& out) const;
+  // Blanks on black around the screen, on a terminal larger than it.
+  void PaintSurround(std::string& out);
 
   int cols_ = kScreenCols;
   int rows_ = kScreenRows;
@@ -63,6 +106,7 @@ class Renderer {
   int cursorShown_ = -1;
   int cursorShape_ = -1;  // 4 underline, 2 block
   bool tooSmallShown_ = false;
+  ColourMode mode_ = ColourMode::Basic;
 };
 
 }  // namespace debitor

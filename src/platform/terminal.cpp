@@ -301,6 +301,11 @@ bool TtyTerminal::Open(int inFd, int outFd) {
   tcsetattr(inFd, TCSAFLUSH, &raw);
   WriteOut(kTerminalEnter);
   mouseOn_ = true;
+  {
+    std::lock_guard<std::recursive_mutex> guard(outLock_);
+    renderer_.SetColourMode(
+        ChooseColourMode(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv(kPaletteVariable)));
+  }
   HandleResize();
   return true;
 }

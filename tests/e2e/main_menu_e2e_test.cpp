@@ -7,6 +7,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "vterm_harness.h"
 
@@ -52,6 +55,10 @@ void ExpectRestored(const VtermSession& s) {
     size_t at = out.rfind(seq);
     EXPECT_TRUE(at != std::string::npos && at < tail) << "missing before the end: " << seq;
   }
+}
+
+bool BlankOnBlack(const VtermSession& s, int col, int row) {
+  return s.Text(row, col, 1) == " " && s.PcAttr(col, row) == 0x00;
 }
 
 bool MenuShown(VtermSession& s, int dx = 0, int dy = 0) {
@@ -169,11 +176,9 @@ TEST(MainMenuE2E, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
   ASSERT_TRUE(s.Start());
   const int dx = 10, dy = 2;
   ASSERT_TRUE(MenuShown(s, dx, dy)) << s.Row(dy);
-  // Around the screen the terminal keeps its own colours.
-  EXPECT_TRUE(s.DefaultColours(0, 0));
-  EXPECT_TRUE(s.DefaultColours(9, 10));
-  EXPECT_TRUE(s.DefaultColours(90, 10));
-  EXPECT_TRUE(s.DefaultColours(50, 29));
+  // Around the screen: blanks on black, not the terminal's own background.
+  for (auto [col, row] : {std::pair{0, 0}, {9, 10}, {90, 10}, {99, 10}, {50, 1}, {50, 27}, {99, 29}})
+    EXPECT_TRUE(BlankOnBlack(s, col, row)) << col << "," << row;
   EXPECT_EQ(s.PcAttr(dx, dy + 1), 0x9F);
   EXPECT_EQ(s.PcAttr(dx + 79, dy + 24), 0x9F);
   // Item 5's text sits at terminal row 21, column 29 and on.
@@ -187,6 +192,52 @@ TEST(MainMenuE2E, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
   int status = 0;
   ASSERT_TRUE(s.WaitExit(status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The colours reach the terminal as the VGA palette in the terminal's best
+// encoding (the terminal's own 16 when asked), and the area around a centred
+// screen is black in the same encoding.
+TEST(MainMenuE2E, ColoursAreTheVgaPaletteInTheTerminalsEncoding) {
+  using Colour = VtermSession::TermColour;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    Colour titleFg, titleBg, black;  // the title row's dark grey on white; the surround
+  };
+  const Colour rgbGrey = VtermSession::Rgb(0x555555), rgbWhite = VtermSession::Rgb(0xFFFFFF),
+               rgbBlack = VtermSession::Rgb(0x000000);
+  const Colour cubeGrey = VtermSession::Indexed(240), cubeWhite = VtermSession::Indexed(231),
+               cubeBlack = VtermSession::Indexed(16);
+  const Colour ansiGrey = VtermSession::Indexed(8), ansiWhite = VtermSession::Indexed(15),
+               ansiBlack = VtermSession::Indexed(0);
+  const Case cases[] = {
+      {"COLORTERM=truecolor", {{"COLORTERM", "truecolor"}}, rgbGrey, rgbWhite, rgbBlack},
+      {"COLORTERM=24bit, TERM=xterm", {{"COLORTERM", "24bit"}, {"TERM", "xterm"}}, rgbGrey, rgbWhite, rgbBlack},
+      {"TERM=xterm-256color", {}, cubeGrey, cubeWhite, cubeBlack},
+      {"TERM=screen-256color", {{"TERM", "screen-256color"}}, cubeGrey, cubeWhite, cubeBlack},
+      {"TERM=xterm", {{"TERM", "xterm"}}, ansiGrey, ansiWhite, ansiBlack},
+      {"TERM=linux", {{"TERM", "linux"}}, ansiGrey, ansiWhite, ansiBlack},
+      {"the terminal's own palette", {{"COLORTERM", "truecolor"}, {"DEBITOR_PALETTE", "terminal"}}, ansiGrey,
+       ansiWhite, ansiBlack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VtermSession s(100, 30);
+    for (const auto& [name, value] : c.env) s.SetEnv(name, value);
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(MenuShown(s, 10, 2));
+    auto [fg, bg] = s.Colours(10 + 21, 2);
+    EXPECT_TRUE(fg == c.titleFg) << "foreground " << fg.kind << " " << fg.index << " " << fg.rgb;
+    EXPECT_TRUE(bg == c.titleBg) << "background " << bg.kind << " " << bg.index << " " << bg.rgb;
+    for (auto [col, row] : {std::pair{0, 0}, {5, 15}, {95, 15}, {50, 29}}) {
+      EXPECT_EQ(s.Text(row, col, 1), " ");
+      EXPECT_TRUE(s.Colours(col, row).second == c.black) << "around the screen at " << col << "," << row;
+    }
+    s.Send(vt::kEsc);
+    int status = 0;
+    ASSERT_TRUE(s.WaitExit(status));
+    ExpectRestored(s);
+  }
 }
 
 TEST(MainMenuE2E, ResizeRedrawsAndTooSmallShowsTheMessage) {
@@ -208,7 +259,8 @@ TEST(MainMenuE2E, ResizeRedrawsAndTooSmallShowsTheMessage) {
   ASSERT_TRUE(s.WaitFor([&] { return Highlighted(s) == 2; }));
   s.Resize(100, 27);
   ASSERT_TRUE(MenuShown(s, 10, 1));
-  EXPECT_TRUE(s.DefaultColours(0, 0));
+  EXPECT_TRUE(BlankOnBlack(s, 0, 0));
+  EXPECT_TRUE(BlankOnBlack(s, 95, 26));
   s.Resize(79, 25);
   ASSERT_TRUE(s.WaitFor([&] { return s.Row(0).find("80 x 25") != std::string::npos; }));
   EXPECT_TRUE(s.DefaultColours(0, 5));

@@ -122,6 +122,8 @@ class VtermSession {
     if (pid_ == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
+      unsetenv("COLORTERM");
+      unsetenv("DEBITOR_PALETTE");
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("LC_ALL");
       for (auto& [name, value] : env_) setenv(name.c_str(), value.c_str(), 1);
@@ -249,14 +251,31 @@ class VtermSession {
     return out;
   }
   std::string Row(int row) const { return Text(row, 0, cols_); }
-  // The cell's colours as a PC attribute (background high, foreground low);
-  // -1 when they are the terminal's defaults or not one of the 16 colours.
+  // The cell's colours as a PC attribute (background high, foreground low),
+  // whichever way they were written (the 16 basic colours, the 256-colour
+  // cube's nearest entries, 24-bit VGA colours); -1 when they are the
+  // terminal's defaults or none of the 16 PC colours.
   int PcAttr(int col, int row) const {
     VTermScreenCell cell;
     if (!GetCell(col, row, cell)) return -1;
     int fg = PcColour(cell.fg, true), bg = PcColour(cell.bg, false);
     if (fg < 0 || bg < 0 || cell.attrs.reverse) return -1;
     return bg << 4 | fg;
+  }
+  // A colour as the terminal holds it.
+  struct TermColour {
+    enum Kind { Default, Indexed, Rgb } kind = Default;
+    int index = -1;    // Indexed: 0-255
+    uint32_t rgb = 0;  // Rgb: 0xRRGGBB
+    bool operator==(const TermColour&) const = default;
+  };
+  static TermColour Indexed(int index) { return {TermColour::Indexed, index, 0}; }
+  static TermColour Rgb(uint32_t rgb) { return {TermColour::Rgb, -1, rgb}; }
+  // The cell's foreground and background as the terminal holds them.
+  std::pair<TermColour, TermColour> Colours(int col, int row) const {
+    VTermScreenCell cell;
+    if (!GetCell(col, row, cell)) return {};
+    return {Held(cell.fg, true), Held(cell.bg, false)};
   }
   bool DefaultColours(int col, int row) const {
     VTermScreenCell cell;
@@ -304,13 +323,26 @@ class VtermSession {
       out += static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  // ANSI colour index (0-15) back to the PC's order.
+  static TermColour Held(const VTermColor& c, bool fg) {
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
+    if (VTERM_COLOR_IS_INDEXED(&c)) return Indexed(c.indexed.idx);
+    return Rgb(static_cast<uint32_t>(c.rgb.red) << 16 | static_cast<uint32_t>(c.rgb.green) << 8 | c.rgb.blue);
+  }
+  // A colour the terminal holds back to the PC's: the ANSI order of the 16
+  // basic colours, the cube entries nearest to VGA, the VGA colours exactly.
   static int PcColour(const VTermColor& c, bool fg) {
-    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-    if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -1;
     static const int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    int idx = c.indexed.idx;
-    return kAnsiToPc[idx & 7] | (idx & 8);
+    static const int kCube[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    static const uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    TermColour held = Held(c, fg);
+    if (held.kind == TermColour::Indexed && held.index < 16) return kAnsiToPc[held.index & 7] | (held.index & 8);
+    for (int pc = 0; pc < 16; ++pc) {
+      if (held.kind == TermColour::Indexed && held.index == kCube[pc]) return pc;
+      if (held.kind == TermColour::Rgb && held.rgb == kVga[pc]) return pc;
+    }
+    return -1;
   }
   bool GetCell(int col, int row, VTermScreenCell& cell) const {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,14 +15,28 @@
 namespace debitor {
 namespace {
 
+// A colour as a terminal holds it: its default, one of its 256 indexed
+// colours (0-15 the basic ones in ANSI order), or 24-bit.
+struct Colour {
+  enum Kind { Default, Indexed, Rgb } kind = Default;
+  int value = 0;  // the index, or 0xRRGGBB
+  bool operator==(const Colour&) const = default;
+};
+Colour Index(int i) { return {Colour::Indexed, i}; }
+Colour Rgb(int rgb) { return {Colour::Rgb, rgb}; }
+std::ostream& operator<<(std::ostream& os, const Colour& c) {
+  return os << (c.kind == Colour::Default ? "default" : c.kind == Colour::Indexed ? "index " : "rgb ") << std::hex
+            << c.value << std::dec;
+}
+
 // A terminal of the given size that plays CUP, CUF, SGR (0, 30-37, 90-97,
-// 40-47, 100-107), ED 2, DECTCEM and DECSCUSR, and UTF-8 text.
+// 40-47, 100-107, 38;5;N, 48;5;N, 38;2;R;G;B, 48;2;R;G;B), ED 2, DECTCEM and
+// DECSCUSR, and UTF-8 text.
 class ModelTerminal {
  public:
   struct Cell {
     char32_t ch = ' ';
-    int fg = 39;  // SGR numbers; 39 and 49 are the terminal's defaults
-    int bg = 49;
+    Colour fg, bg;
   };
   ModelTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
 
@@ -104,12 +119,27 @@ class ModelTerminal {
         for (size_t n = 0; n < params.size(); ++n) {
           int v = params[n] < 0 ? 0 : params[n];
           if (v == 0) {
-            fg_ = 39;
-            bg_ = 49;
-          } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
-            fg_ = v;
-          } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {
-            bg_ = v;
+            fg_ = bg_ = Colour{};
+          } else if (v >= 30 && v <= 37) {
+            fg_ = Index(v - 30);
+          } else if (v >= 90 && v <= 97) {
+            fg_ = Index(v - 90 + 8);
+          } else if (v >= 40 && v <= 47) {
+            bg_ = Index(v - 40);
+          } else if (v >= 100 && v <= 107) {
+            bg_ = Index(v - 100 + 8);
+          } else if ((v == 38 || v == 48) && n + 2 < params.size() && params[n + 1] == 5) {
+            EXPECT_TRUE(params[n + 2] >= 0 && params[n + 2] <= 255) << "colour index " << params[n + 2];
+            (v == 38 ? fg_ : bg_) = Index(params[n + 2]);
+            n += 2;
+          } else if ((v == 38 || v == 48) && n + 4 < params.size() && params[n + 1] == 2) {
+            int rgb = 0;
+            for (size_t k = 2; k <= 4; ++k) {
+              EXPECT_TRUE(params[n + k] >= 0 && params[n + k] <= 255) << "colour part " << params[n + k];
+              rgb = rgb << 8 | params[n + k];
+            }
+            (v == 38 ? fg_ : bg_) = Rgb(rgb);
+            n += 4;
           } else {
             ADD_FAILURE() << "SGR " << v;
           }
@@ -125,7 +155,7 @@ class ModelTerminal {
 
   int cols_, rows_;
   std::vector<Cell> cells_;
-  int fg_ = 39, bg_ = 49;
+  Colour fg_, bg_;
 };
 
 FrameView Frame(const Cells& cells, int col = 0, int row = 50, bool underline = true) {
@@ -138,9 +168,28 @@ FrameView Frame(const Cells& cells, int col = 0, int row = 50, bool underline = 
   return f;
 }
 
+// The VGA palette and the cube entries nearest to it, written out here
+// from the palette's definition (the cube's nearness is checked below).
+constexpr int kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                          0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr int kNearestCube[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+// PC order to ANSI order: blue is PC 1, ANSI 4.
+constexpr int kPcToAnsiIndex[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// How a PC colour should reach the terminal in each mode.
+Colour Expected(int pc, ColourMode mode) {
+  switch (mode) {
+    case ColourMode::Basic: return Index(kPcToAnsiIndex[pc]);
+    case ColourMode::Cube256: return Index(kNearestCube[pc]);
+    case ColourMode::Rgb: return Rgb(kVga[pc]);
+  }
+  return {};
+}
+
 // The model shows exactly these cells, the screen placed at (dx, dy), and
-// the terminal's defaults elsewhere.
-void ExpectShows(const ModelTerminal& t, const Cells& cells, int cols, int rows, int dx, int dy) {
+// blanks on black elsewhere.
+void ExpectShows(const ModelTerminal& t, const Cells& cells, int cols, int rows, int dx, int dy,
+                 ColourMode mode = ColourMode::Basic) {
   int wrong = 0;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -152,14 +201,15 @@ void ExpectShows(const ModelTerminal& t, const Cells& cells, int cols, int rows,
         bool ok;
         if ((cell & 0xFF) == 0xDB) {
           // The full block: a blank filled with the block's colour.
-          ok = m.ch == ' ' && m.bg == SgrBackground(attr & 0x0F);
+          ok = m.ch == ' ' && m.bg == Expected(attr & 0x0F, mode);
         } else {
-          ok = m.ch == Cp866Glyph(static_cast<uint8_t>(cell & 0xFF)) && m.fg == SgrForeground(attr & 0x0F) &&
-               m.bg == SgrBackground(attr >> 4);
+          ok = m.ch == Cp866Glyph(static_cast<uint8_t>(cell & 0xFF)) && m.fg == Expected(attr & 0x0F, mode) &&
+               m.bg == Expected(attr >> 4, mode);
         }
-        if (!ok && ++wrong <= 5) ADD_FAILURE() << "screen cell " << sc << "," << sr << " wrong";
-      } else if ((m.ch != ' ' || m.bg != 49) && ++wrong <= 5) {
-        ADD_FAILURE() << "outside cell " << c << "," << r << " painted";
+        if (!ok && ++wrong <= 5)
+          ADD_FAILURE() << "screen cell " << sc << "," << sr << " wrong: " << m.fg << " on " << m.bg;
+      } else if ((m.ch != ' ' || m.bg != Expected(0, mode)) && ++wrong <= 5) {
+        ADD_FAILURE() << "outside cell " << c << "," << r << " is not a blank on black: " << m.bg;
       }
     }
   }
@@ -178,6 +228,111 @@ TEST(Renderer, PcColoursMapToAnsiSgr) {
     EXPECT_EQ(SgrForeground(pc), fg[pc]) << int(pc);
     EXPECT_EQ(SgrBackground(pc), fg[pc] + 10) << int(pc);
   }
+}
+
+// The cube entries of the table are the nearest to the VGA colours among
+// 16-255 (the terminal's own first 16 never count): the cube's levels 0, 95,
+// 135, 175, 215, 255 and the greys 8 + 10 k, as every terminal has them.
+TEST(Renderer, TheCubeEntriesAreTheNearestToVga) {
+  auto entry = [](int i) {
+    if (i >= 232) {
+      int v = 8 + 10 * (i - 232);
+      return v << 16 | v << 8 | v;
+    }
+    const int levels[6] = {0, 95, 135, 175, 215, 255};
+    int k = i - 16;
+    return levels[k / 36] << 16 | levels[k / 6 % 6] << 8 | levels[k % 6];
+  };
+  auto distance = [](int a, int b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) {
+      int x = (a >> shift & 0xFF) - (b >> shift & 0xFF);
+      d += x * x;
+    }
+    return d;
+  };
+  for (int pc = 0; pc < 16; ++pc) {
+    int best = 16;
+    for (int i = 17; i < 256; ++i)
+      if (distance(entry(i), kVga[pc]) < distance(entry(best), kVga[pc])) best = i;
+    EXPECT_EQ(kNearestCube[pc], best) << "PC colour " << pc;
+    const PaletteEntry& e = kVgaPalette[pc];
+    EXPECT_EQ(e.r << 16 | e.g << 8 | e.b, kVga[pc]) << "PC colour " << pc;
+    EXPECT_EQ(e.cube, kNearestCube[pc]) << "PC colour " << pc;
+  }
+}
+
+TEST(Renderer, TheColourModeFollowsTheTerminal) {
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    const char* palette;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm-256color", nullptr, ColourMode::Rgb},
+      {"24bit", "xterm", nullptr, ColourMode::Rgb},
+      {"truecolor", nullptr, nullptr, ColourMode::Rgb},
+      {nullptr, "xterm-256color", nullptr, ColourMode::Cube256},
+      {nullptr, "putty-256color", nullptr, ColourMode::Cube256},
+      {"", "screen-256color", nullptr, ColourMode::Cube256},
+      {"yes", "rxvt-unicode-256color", nullptr, ColourMode::Cube256},
+      {nullptr, "xterm", nullptr, ColourMode::Basic},
+      {nullptr, "linux", nullptr, ColourMode::Basic},
+      {nullptr, "screen", nullptr, ColourMode::Basic},
+      {nullptr, nullptr, nullptr, ColourMode::Basic},
+      {"truecolor", "xterm-256color", "terminal", ColourMode::Basic},
+      {nullptr, "xterm-256color", "terminal", ColourMode::Basic},
+      {"truecolor", "xterm-256color", "", ColourMode::Rgb},
+      {nullptr, "xterm-256color", "vga", ColourMode::Cube256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseColourMode(c.colorterm, c.term, c.palette), c.mode)
+        << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-") << " " << (c.palette ? c.palette : "-");
+  }
+  EXPECT_STREQ(kPaletteVariable, "DEBITOR_PALETTE");
+}
+
+// Every attribute, text and full blocks, on a larger terminal, in each mode:
+// the cells show the PC colours as the mode writes them, the surround is
+// black in the same way, and the updates keep to the mode.
+TEST(Renderer, EveryAttributeReachesTheTerminalInEachMode) {
+  for (ColourMode mode : {ColourMode::Basic, ColourMode::Cube256, ColourMode::Rgb}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Cells cells;
+    cells.fill(0x0720);
+    for (int a = 0; a < 256; ++a) {
+      cells[static_cast<size_t>(a)] = static_cast<uint16_t>(a << 8 | 'A');
+      cells[static_cast<size_t>(400 + a)] = static_cast<uint16_t>(a << 8 | 0xDB);
+    }
+    Renderer r;
+    r.SetColourMode(mode);
+    EXPECT_EQ(r.Mode(), mode);
+    r.Resize(100, 30);
+    ModelTerminal t(100, 30);
+    std::string out;
+    r.Render(Frame(cells), out);
+    t.Play(out);
+    ExpectShows(t, cells, 100, 30, 10, 2, mode);
+    for (int a = 0; a < 256; ++a) cells[static_cast<size_t>(800 + a)] = static_cast<uint16_t>((255 - a) << 8 | 'z');
+    out.clear();
+    r.Render(Frame(cells), out);
+    t.Play(out);
+    ExpectShows(t, cells, 100, 30, 10, 2, mode);
+  }
+  // A change of mode draws everything again in the new one.
+  Cells cells;
+  cells.fill(0x1E41);
+  Renderer r;
+  r.Resize(90, 27);
+  ModelTerminal t(90, 27);
+  std::string out;
+  r.Render(Frame(cells), out);
+  r.SetColourMode(ColourMode::Rgb);
+  out.clear();
+  r.Render(Frame(cells), out);
+  t.Play(out);
+  ExpectShows(t, cells, 90, 27, 5, 1, ColourMode::Rgb);
 }
 
 TEST(Renderer, FramesAndTheirUpdatesShowExactlyAtEverySize) {
@@ -290,13 +445,13 @@ TEST(Renderer, FullBlockIsABlankInTheBlocksColour) {
   t.Play(out);
   EXPECT_EQ(out.find("\xE2\x96\x88"), std::string::npos) << "the block glyph U+2588 was written";
   EXPECT_EQ(t.At(10, 3).ch, U' ');
-  EXPECT_EQ(t.At(10, 3).bg, 46);   // cyan
+  EXPECT_EQ(t.At(10, 3).bg, Index(6));   // cyan
   EXPECT_EQ(t.At(49, 4).ch, U' ');
-  EXPECT_EQ(t.At(49, 4).bg, 101);  // light red
-  EXPECT_EQ(t.At(0, 5).bg, 107);   // white
+  EXPECT_EQ(t.At(49, 4).bg, Index(9));   // light red
+  EXPECT_EQ(t.At(0, 5).bg, Index(15));   // white
   EXPECT_EQ(t.At(50, 3).ch, U'A');
-  EXPECT_EQ(t.At(50, 3).bg, 44);   // the next cell has its own colours again
-  EXPECT_EQ(t.At(50, 3).fg, 97);
+  EXPECT_EQ(t.At(50, 3).bg, Index(4));   // the next cell has its own colours again
+  EXPECT_EQ(t.At(50, 3).fg, Index(15));
   ExpectShows(t, cells, 80, 25, 0, 0);
 
   // A block that turns into text and back is written each time.
@@ -310,7 +465,7 @@ TEST(Renderer, FullBlockIsABlankInTheBlocksColour) {
   r.Render(Frame(cells), out);
   t.Play(out);
   EXPECT_EQ(t.At(20, 3).ch, U' ');
-  EXPECT_EQ(t.At(20, 3).bg, 46);
+  EXPECT_EQ(t.At(20, 3).bg, Index(6));
 }
 
 TEST(Renderer, CursorFollowsTheFrame) {

@@ -401,7 +401,10 @@ TEST_F(TtyTerminalTest, LargerTerminalCentresTheScreenAndTranslatesTheMouse) {
   term_.Present(f);
   std::string out = Drain();
   EXPECT_NE(out.find("\x1b[3;11H"), std::string::npos) << "cell 0,0 at terminal row 3, column 11";
-  EXPECT_EQ(out.find("\x1b[1;1H"), std::string::npos);
+  // The rows above the screen: blanks across the whole width.
+  size_t top = out.find("\x1b[1;1H");
+  ASSERT_NE(top, std::string::npos);
+  EXPECT_EQ(out.substr(top + 6, 101), std::string(100, ' ') + "\x1b");
 
   Type("\x1b[<0;11;3M\x1b[<0;11;3m");
   WaitForInput();
