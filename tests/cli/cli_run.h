@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,11 +30,20 @@ struct CliOptions {
   std::vector<std::string> env;  // NAME=VALUE added to the environment
   int timeoutMs = 30000;         // killed after this long
   std::string stdoutPath;        // standard output opened on this file instead of captured
+  bool stdoutTerminal = false;   // standard output a pseudo-terminal (what it shows is `out`)
 };
 
 inline CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options = {}) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  if (options.stdoutTerminal) {
+    // The terminal's slave is the output; the test reads its master.
+    close(out[0]);
+    close(out[1]);
+    if (openpty(&out[0], &out[1], nullptr, nullptr, nullptr) != 0) return {};
+    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    fcntl(out[1], F_SETFD, FD_CLOEXEC);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     int null = open("/dev/null", O_RDONLY);

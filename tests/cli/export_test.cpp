@@ -239,6 +239,71 @@ TEST_F(Exports, TheAnswerIsWrittenAsideAndRenamed) {
   EXPECT_NE(after["out.txt"], before.at("out.txt"));
 }
 
+TEST_F(Exports, XlsxAndOdsReadBackAsNumbersAndDates) {
+  std::vector<Known> records = MakeJournal(80);
+  Book("SELL1.BAS", JournalBytes(records));
+  ASSERT_EQ(Run({"export", "sales", "--format", "xlsx", "--output", "sales.xlsx"}).code, 0);
+  CliResult ods = Run({"export", "sales", "--format", "ods"});  // to a pipe
+  ASSERT_EQ(ods.code, 0) << ods.err;
+  WriteFileBytes((dir / "sales.ods").string(), ods.out);
+
+  // openpyxl: the cells as the spreadsheet holds them (dates as dates,
+  // amounts as numbers, the totals row a SUM formula).
+  const char* readXlsx = R"(import sys, openpyxl, datetime
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows(values_only=True):
+    out = []
+    for v in row:
+        if isinstance(v, datetime.datetime): out.append(v.strftime('%Y-%m-%d'))
+        elif isinstance(v, (int, float)) and not isinstance(v, bool): out.append('#' + str(round(v * 100)))
+        else: out.append('' if v is None else str(v))
+    print('|'.join(out))
+)";
+  std::string want = "Дата|Документ|Покупатель|Товар или услуга|Сумма\n";
+  for (const Known& k : records)
+    want += k.csvDate + "|" + k.doc + "|" + k.customer + "|" + k.item + "|#" + std::to_string(k.kopecks) + "\n";
+  EXPECT_EQ(Python(readXlsx, {(dir / "sales.xlsx").string()}), want + "Итого||||=SUM(E2:E81)\n");
+
+  // LibreOffice: the ODS converted to CSV, with the totals row computed.
+  std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+  std::string convert = "cd " + dir.string() + " && soffice --headless " + profile +
+                        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false' "
+                        "--outdir lo sales.ods >/dev/null 2>&1";
+  ASSERT_EQ(system(convert.c_str()), 0);
+  // It writes a date cell as MM/DD/YYYY and a number with a decimal comma.
+  const char* readCsv = R"(import csv, sys, re
+from decimal import Decimal
+for r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):
+    m = re.fullmatch(r'(\d\d)/(\d\d)/(\d{4})', r[0])
+    if m: r[0] = m[3] + '-' + m[1] + '-' + m[2]
+    print(r[0] + '|' + str(int(Decimal(r[4].replace(',', '.')) * 100)) if r[0] == 'Итого' else '|'.join(r[:4]))
+)";
+  std::string got = Python(readCsv, {(dir / "lo" / "sales.csv").string()});
+  long long sum = 0;
+  std::string rows;
+  for (const Known& k : records) {
+    sum += k.kopecks;
+    rows += k.csvDate + "|" + k.doc + "|" + k.customer + "|" + k.item + "\n";
+  }
+  EXPECT_EQ(got, "Дата|Документ|Покупатель|Товар или услуга\n" + rows + "Итого|" + std::to_string(sum) + "\n");
+}
+
+TEST_F(Exports, ABinaryFormatRefusesATerminal) {
+  Book("salesmen.dic", CliField("Петров", 15));
+  CliOptions terminal;
+  terminal.stdoutTerminal = true;
+  for (const char* format : {"xlsx", "ods"}) {
+    CliResult r = Run({"export", "customers", "--format", format}, terminal);
+    EXPECT_EQ(r.code, 1) << format;
+    EXPECT_EQ(r.err, "debitor: this format is binary and standard output is a terminal: name a file with --output\n");
+    EXPECT_EQ(r.out, "") << format;
+  }
+  // Text goes to the terminal.
+  CliResult r = Run({"export", "customers", "--format", "csv"}, terminal);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "name\r\nПетров\r\n");
+}
+
 TEST_F(Exports, AFullStandardOutputIsAFailure) {
   Book("salesmen.dic", CliField("Петров", 15));
   CliOptions full;
