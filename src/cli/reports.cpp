@@ -96,7 +96,7 @@ Outcome ReportText(const char* file, Make make, const TextPut& put) {
   bool made;
   {
     QuietPlatform quiet;
-    made = make() && !quiet.terminal().Asked();
+    made = make();
   }
   if (!made) return Failure(std::string("cannot make ") + file + " in the private directory");
   FileHandle h = kNoFile;
