@@ -228,6 +228,9 @@ Outcome RunCustomerCommand(const Invocation& inv) {
   };
   const CustomerReportKind kind = inv.Has("--full") ? CustomerReportKind::Full : CustomerReportKind::Short;
   answer.Text = [&](const TextPut& put) {
+    // The report is not made for an account with nothing to show.
+    if (figures.Empty())
+      return Failure("the customer '" + inv.Operands.at(0) + "' has no balance and no turnover in the period");
     SetReportPeriod(period);
     return ReportText("SELL_REP.TXT", [&] { return MakeCustomerReport(name.data(), kind); }, put);
   };
