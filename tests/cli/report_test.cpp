@@ -164,7 +164,7 @@ TEST_F(Reports, TxtIsTheReportFileTheProgramWrites) {
   CliResult all = Run({"report", "all-customers", "--from", "01.01.2022", "--to", "31.12.2023"});
   CliResult brief = Run({"report", "customer", "петров", "--from", "01.01.22", "--to", "31.12.23"});
   CliResult full = Run({"report", "customer", "Петров", "--from", "2022-01-01", "--to", "2023-12-31", "--full"});
-  CliResult outside = Run({"report", "customer", "ПЕТРОВ", "--full"});
+  CliResult outside = Run({"report", "customer", "чужой; \"x\"", "--full"});
   for (const CliResult* r : {&all, &brief, &full, &outside}) ASSERT_EQ(r->code, 0) << r->err;
 
   std::string uiAll = UiReport("01.01.22", "31.12.23", "ALL_SELL.TXT", [] { return MakeAllCustomersReport(); });
@@ -174,9 +174,10 @@ TEST_F(Reports, TxtIsTheReportFileTheProgramWrites) {
   };
   std::string uiBrief = UiReport("01.01.22", "31.12.23", "SELL_REP.TXT", customer(petrov, CustomerReportKind::Short));
   std::string uiFull = UiReport("01.01.22", "31.12.23", "SELL_REP.TXT", customer(petrov, CustomerReportKind::Full));
-  // A name in no dictionary entry is found in the journals, byte for byte
-  // as written there.
-  std::string uiOutside = UiReport("", "", "SELL_REP.TXT", customer(CliField("ПЕТРОВ", 15), CustomerReportKind::Full));
+  // A name in no dictionary entry is found in the journals, and reported
+  // byte for byte as written there.
+  std::string uiOutside =
+      UiReport("", "", "SELL_REP.TXT", customer(CliField("Чужой; \"x\"", 15), CustomerReportKind::Full));
 
   ASSERT_GT(uiAll.size(), 20u * 80);
   EXPECT_EQ(all.out, uiAll);
@@ -195,7 +196,8 @@ TEST_F(Reports, ACustomerIsFoundAsTheDictionaryFindsHim) {
     std::string row;  // "" when not found
   } cases[] = {
       {"иванов, \"ооо\";", "Иванов, \"ООО\";|1|0|10000|2550|7450"},  // Cyrillic case ignored
-      {"ёЛКИН", "Ёлкин|1|0|700|0|700"},
+      {"ЁЛКИН", "Ёлкин|1|0|700|0|700"},
+      {"ёлкин", ""},  // ё and Ё are not one letter to the dictionary
       {"Чужой; \"X\"", ""},  // Latin case kept
       {"ЧУЖОЙ; \"x\"", "Чужой; \"x\"|0|0|125|0|125"},  // in no entry: found in the journals
       {"Пустой", "Пустой|1|0|0|0|0"},  // in the dictionary with nothing: a row of zeros
