@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/exports.h"
+#include "cli/log_commands.h"
 #include "cli/reports.h"
 
 namespace debitor {
@@ -17,6 +18,11 @@ constexpr Command kCommands[] = {
     {"export sales|payments|customers|goods|payment-forms [--format F] [--output FILE]",
      "a journal (date, document, customer, item, amount) or a dictionary (name) as it stands, in file order",
      &RunExport},
+    {"log [--from DATE] [--to DATE] [--book BOOK] [--verify] [--format F] [--output FILE]",
+     "the change log: who changed which record of which book when, and how it was (--verify: the log's chain "
+     "and the books against it)",
+     &RunLog},
+    {"check", "the books' integrity, one line per finding (for cron): exit 0 when sound, 1 otherwise", &RunCheck},
 };
 
 }  // namespace
