@@ -90,43 +90,127 @@ void DrawButtonRow(const ScreenPos* positions, const char* const* captions, int 
     WriteText(k == highlighted ? selAttr : attr, positions[k - 1].col, positions[k - 1].row, captions[k - 1]);
 }
 
-uint8_t MapListEvent(const ListWindowView& v, uint8_t& currentButton, ListPosition& position) {
-  uint8_t action = kListNothing;
+ListEvent MapListEvent(const InputEventRecord& event, const ListWindowView& v, uint8_t& currentButton,
+                       ListPosition& position) {
+  ListEvent e;
+  e.Key = event.KeyCode;
   const int buttons = v.ButtonCount;
-  const uint8_t key = InputEvent.KeyCode;
-  if (key == keys::kCharEsc) {
-    action = kListExit;
-  } else if (key == keys::kCharEnter) {
-    action = currentButton;
-  } else if (key == keys::kScanLeft) {
+  const auto press = [&e](int button) {
+    e.Action = ListAction::Press;
+    e.Button = static_cast<uint8_t>(button);
+  };
+  if (e.Key == keys::kCharEsc) {
+    e.Action = ListAction::Exit;
+  } else if (e.Key == keys::kCharEnter) {
+    press(currentButton);
+  } else if (e.Key == keys::kScanLeft) {
     currentButton = static_cast<uint8_t>(currentButton <= 1 ? buttons : currentButton - 1);
-  } else if (key == keys::kScanRight) {
+  } else if (e.Key == keys::kScanRight) {
     currentButton = static_cast<uint8_t>(currentButton >= buttons ? 1 : currentButton + 1);
   }
 
-  if (InputEvent.MouseButtons != 0 && action == kListNothing) {
-    const int x = InputEvent.MouseX, y = InputEvent.MouseY;
+  if (event.MouseButtons != 0 && e.Action == ListAction::None) {
+    const int x = event.MouseX, y = event.MouseY;
     if (x >= v.ListCol && x < v.ScrollCol && y >= v.ListRow && y < v.ListRow + v.ShownRows) {
       position.Cursor = y - v.ListRow;
-      action = kListRedraw;
+      e.Action = ListAction::Redraw;
     } else if (x == v.ScrollCol && y >= v.ScrollTop && y <= v.ScrollBottom) {
-      if (y == v.ScrollTop) InputEvent.KeyCode = keys::kScanUp;
-      else if (y == v.ScrollBottom) InputEvent.KeyCode = keys::kScanDown;
-      else if (y < v.ThumbRow) InputEvent.KeyCode = keys::kScanPgUp;
-      else if (y > v.ThumbRow) InputEvent.KeyCode = keys::kScanPgDn;
+      if (y == v.ScrollTop) e.Key = keys::kScanUp;
+      else if (y == v.ScrollBottom) e.Key = keys::kScanDown;
+      else if (y < v.ThumbRow) e.Key = keys::kScanPgUp;
+      else if (y > v.ThumbRow) e.Key = keys::kScanPgDn;
     } else {
       for (int k = 1; k <= buttons; ++k) {
         const ScreenPos& at = v.ButtonPos[k - 1];
         if (y == at.row && x >= at.col && x <= at.col + v.ButtonWidth - 1) {
-          if (k == currentButton) action = static_cast<uint8_t>(k);
+          if (k == currentButton) press(k);
           else currentButton = static_cast<uint8_t>(k);
           break;
         }
       }
     }
   }
-  if (buttons > 0 && action == buttons) action = kListExit;
-  return action;
+  if (e.Action == ListAction::Press && buttons > 0 && e.Button == buttons) {
+    e.Action = ListAction::Exit;
+    e.Button = 0;
+  }
+  return e;
+}
+
+bool IsListCommand(uint8_t keyCode) {
+  static constexpr uint8_t kCommands[] = {keys::kCharEnter,   keys::kCharEsc,     keys::kScanUp,       keys::kScanPgUp,
+                                          keys::kScanLeft,    keys::kScanRight,   keys::kScanDown,     keys::kScanPgDn,
+                                          keys::kScanCtrlPgDn, keys::kScanCtrlPgUp};
+  for (uint8_t c : kCommands)
+    if (keyCode == c) return true;
+  return false;
+}
+
+ListWindowView DrawListWindow(const ListLayout& l, ListWindowUser& user, const ListPosition& position,
+                              bool& allRead) {
+  const int32_t count = user.Count();
+  DrawCountLine(l.WinAttr, l.CountCol, l.CountRow, count);
+  FillBox(static_cast<uint8_t>(l.ListAttr >> 4), static_cast<uint16_t>(l.ListCol - 1), static_cast<uint16_t>(l.ListRow),
+          static_cast<uint16_t>(l.FillRight), static_cast<uint16_t>(l.ListRow + l.ListRows));
+  allRead = true;
+  std::string row;
+  int shown = 0;
+  for (int i = 0; i < l.ListRows; ++i) {
+    uint8_t attr = l.ListAttr;
+    if (position.Top + i < count) {
+      if (!user.RowText(position.Top + i, row)) allRead = false;
+      if (i == position.Cursor) attr = l.ListSelAttr;
+      shown = i + 1;
+    } else {
+      user.BlankRow(row);
+    }
+    WriteText(attr, static_cast<uint16_t>(l.ListCol), static_cast<uint16_t>(l.ListRow + i), row);
+  }
+
+  ListWindowView v;
+  v.ListCol = l.ListCol;
+  v.ListRow = l.ListRow;
+  v.ShownRows = shown;
+  v.ScrollCol = l.ScrollCol;
+  v.ScrollTop = l.ListRow;
+  v.ScrollBottom = l.ListRow + l.ListRows - 1;
+  v.ThumbRow = ThumbRow(l.ListRow, l.ListRows, position.Current(), count);
+  v.ButtonPos = l.ButtonPos;
+  v.ButtonCount = l.ButtonCount;
+  v.ButtonWidth = l.ButtonWidth;
+  DrawScrollBar(l.ListAttr, v.ScrollCol, l.ListRow, l.ListRows, v.ThumbRow);
+  return v;
+}
+
+ListEnd RunListWindow(const ListLayout& l, ListWindowUser& user, ListPosition& position, uint8_t& currentButton) {
+  bool allRead = true;
+  ListWindowView view = DrawListWindow(l, user, position, allRead);
+  if (!allRead) return ListEnd::Unreadable;
+  for (;;) {
+    DrawButtonRow(l.ButtonPos, l.ButtonCaptions, l.ButtonCount, l.ButtonAttr, l.ButtonSelAttr, currentButton);
+    ShowMouse();
+    WaitEvent();
+    HideMouse();
+    DrawButtonRow(l.ButtonPos, l.ButtonCaptions, l.ButtonCount, l.ButtonAttr, l.ButtonSelAttr, 0);
+    const ListEvent e = MapListEvent(InputEvent, view, currentButton, position);
+    bool redraw = e.Action == ListAction::Redraw;
+    ListStep step = ListStep::Stay;
+    if (InputEvent.KeyWord != 0 && !IsListCommand(e.Key)) step = user.OtherKey(e.Key, InputEvent.KeyWord);
+    if (step == ListStep::End) return ListEnd::Ended;
+    if (step == ListStep::Redraw) redraw = true;
+    if (NavigateList(position, user.Count(), l.ListRows, e.Key)) redraw = true;
+    user.ReadCurrent(position.Current());
+    // A step that moved the list is no button's (the navigation keys are no
+    // presses).
+    if (e.Action == ListAction::Press && !redraw) step = user.Pressed(e.Button);
+    if (step == ListStep::End) return ListEnd::Ended;
+    if (user.Count() == 0) return ListEnd::Emptied;
+    if (redraw || step == ListStep::Redraw) {
+      view = DrawListWindow(l, user, position, allRead);
+      if (!allRead) return ListEnd::Unreadable;
+    }
+    if (e.Action == ListAction::Exit) return ListEnd::Exit;
+  }
 }
 
 }  // namespace debitor

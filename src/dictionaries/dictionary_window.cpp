@@ -22,24 +22,14 @@ namespace debitor {
 
 namespace {
 
-// What the current event asks the window to do: a button's number, or one of
-// the actions every list window knows.
-enum Action : uint8_t {
-  kNothing = kListNothing,
+// The buttons but the last (exit), in their order.
+enum Button : uint8_t {
   kChoose = 1,
   kDelete = 2,
   kEdit = 3,
   kAdd = 4,
   kPrint = 5,
-  kRedraw = kListRedraw,
-  kExit = kListExit,
 };
-
-// KeyCode values that command the window; they never start a first-letter
-// search (a press on the scroll bar has become one of them by then).
-constexpr uint8_t kCommandCodes[] = {keys::kCharEnter,   keys::kCharEsc,     keys::kScanUp,       keys::kScanPgUp,
-                                     keys::kScanLeft,    keys::kScanRight,   keys::kScanDown,     keys::kScanPgDn,
-                                     keys::kScanCtrlPgDn, keys::kScanCtrlPgUp};
 
 constexpr int kButtons = 6;
 constexpr const char* const kButtonCaptions[kButtons] = {" Выбрать ", " Удалить ", " Изменить",
@@ -71,9 +61,8 @@ struct Window {
   const DictionaryDescriptor& d;
   DictionaryFile dict;  // the open file, EntryCount, WorkEntry, ReadEntry
   ListPosition List;    // TopEntry and CursorRow
-  uint8_t Action = kNothing;
+  bool Redraw = false;  // a step moved the list
   uint8_t CurrentButton = 1;
-  ListWindowView View;  // where the list, its scroll bar and the buttons lie, as last drawn
   EntryDialogRecord dialog;
 
   int32_t Count() const { return dict.EntryCount; }
@@ -95,7 +84,7 @@ int Failed(Window& w, DictionaryResult result, bool quietIoError = false) {
   return Finish(w, 0);
 }
 
-void DrawButtons(const Window& w, int highlighted) {
+const char* const* ButtonCaptions() {
   static const std::array<std::string, kButtons> kCaptions = [] {
     std::array<std::string, kButtons> c;
     for (size_t k = 0; k < c.size(); ++k) c[k] = Cp(kButtonCaptions[k]);
@@ -106,8 +95,7 @@ void DrawButtons(const Window& w, int highlighted) {
     for (size_t k = 0; k < p.size(); ++k) p[k] = kCaptions[k].c_str();
     return p;
   }();
-  DrawButtonRow(w.d.ButtonPos.data(), kCaptionPointers.data(), kButtons, w.d.ButtonAttr, w.d.ButtonSelAttr,
-                highlighted);
+  return kCaptionPointers.data();
 }
 
 void DrawWindow(const Window& w) {
@@ -117,20 +105,20 @@ void DrawWindow(const Window& w) {
   WriteText(d.WinAttr, d.TitleCol, d.TitleRow, d.Title);
   WriteText(d.WinAttr, d.Caption1Col, d.Caption1Row, d.Caption1);
   WriteText(d.WinAttr, d.Caption2Col, d.Caption2Row, d.Caption2);
-  DrawButtons(w, 0);
+  DrawButtonRow(d.ButtonPos.data(), ButtonCaptions(), kButtons, d.ButtonAttr, d.ButtonSelAttr, 0);
 }
 
 // The entry t becomes current and visible.
 void ScrollTo(Window& w, int32_t t) {
   ScrollListTo(w.List, t, w.d.ListRows);
-  w.Action = kRedraw;
+  w.Redraw = true;
 }
 
 // The list at its start, or on the entry the storage located last.
 void ShowLocated(Window& w) {
   w.List = ListPosition{};
   if (w.dict.Located > 0) ScrollTo(w, w.dict.Located);
-  w.Action = kRedraw;
+  w.Redraw = true;
 }
 
 // The free-space check, the recount and the return to WorkEntry.  On a
@@ -145,57 +133,20 @@ bool Refresh(Window& w) {
   return true;
 }
 
-// False when an entry of the page could not be read (its row stays blank).
-bool DrawDictionaryList(Window& w) {
-  const DictionaryDescriptor& d = w.d;
-  DrawCountLine(d.WinAttr, d.CountCol, d.CountRow, w.Count());
-
-  FillBox(static_cast<uint8_t>(d.ListAttr >> 4), static_cast<uint16_t>(d.ListCol - 1), d.ListRow,
-          static_cast<uint16_t>(d.ListCol + d.EntrySize + 1), static_cast<uint16_t>(d.ListRow + d.ListRows));
-  std::string row(static_cast<size_t>(d.EntrySize) + 2, ' ');
-  row.front() = row.back() = static_cast<char>(kVertical);
-  int shown = 0;
-  bool read = true;
-  for (int i = 0; i < d.ListRows; ++i) {
-    std::fill(row.begin() + 1, row.end() - 1, ' ');
-    uint8_t attr = d.ListAttr;
-    if (w.List.Top + i < w.Count()) {
-      if (ReadDictionaryEntry(w.dict, w.List.Top + i))
-        std::copy(w.dict.ReadEntry.begin(), w.dict.ReadEntry.end(), row.begin() + 1);
-      else
-        read = false;
-      if (i == w.List.Cursor) attr = d.ListSelAttr;
-      shown = i + 1;
-    }
-    WriteText(attr, d.ListCol, static_cast<uint16_t>(d.ListRow + i), row);
-  }
-
-  ListWindowView& v = w.View;
-  v.ListCol = d.ListCol;
-  v.ListRow = d.ListRow;
-  v.ShownRows = shown;
-  v.ScrollCol = d.ListCol + d.EntrySize + 2;
-  v.ScrollTop = d.ListRow;
-  v.ScrollBottom = d.ListRow + d.ListRows - 1;
-  v.ThumbRow = ThumbRow(d.ListRow, d.ListRows, w.Current(), w.Count());
-  v.ButtonPos = d.ButtonPos.data();
-  v.ButtonCount = kButtons;
-  v.ButtonWidth = kButtonWidth;
-  DrawScrollBar(d.ListAttr, v.ScrollCol, d.ListRow, d.ListRows, v.ThumbRow);
-  return read;
-}
-
-// The first-letter jump, for a typed character that is no command (a press
-// on the scroll bar has become a command by now).  False when the dictionary
-// could not be read.
-bool FirstLetter(Window& w) {
-  const uint8_t code = InputEvent.KeyCode;
-  if (code == 0) return true;
-  for (uint8_t c : kCommandCodes)
-    if (code == c) return true;
-  const LetterSearch found = FindByFirstLetter(w.dict, code);
-  if (found == LetterSearch::Found) ScrollTo(w, w.dict.Located);
-  return found != LetterSearch::ReadFailed;
+ListLayout DictionaryListLayout(const DictionaryDescriptor& d) {
+  ListLayout l;
+  l.WinAttr = d.WinAttr;
+  l.CountCol = d.CountCol, l.CountRow = d.CountRow;
+  l.ListCol = d.ListCol, l.ListRow = d.ListRow, l.ListRows = d.ListRows;
+  l.FillRight = d.ListCol + d.EntrySize + 1;
+  l.ScrollCol = d.ListCol + d.EntrySize + 2;
+  l.ListAttr = d.ListAttr, l.ListSelAttr = d.ListSelAttr;
+  l.ButtonPos = d.ButtonPos.data();
+  l.ButtonCaptions = ButtonCaptions();
+  l.ButtonCount = kButtons;
+  l.ButtonWidth = kButtonWidth;
+  l.ButtonAttr = d.ButtonAttr, l.ButtonSelAttr = d.ButtonSelAttr;
+  return l;
 }
 
 enum class Outcome { Going, Finished };
@@ -261,6 +212,79 @@ Outcome DeleteEntry(Window& w) {
   return Refresh(w) ? Outcome::Going : Outcome::Finished;
 }
 
+// The window over the list window's loop: its rows, the current entry and
+// what its buttons and the first letters do.
+class WindowList final : public ListWindowUser {
+ public:
+  WindowList(Window& w, uint8_t* chosen) : w_(w), chosen_(chosen) {}
+
+  int32_t Count() const override { return w_.Count(); }
+  bool RowText(int32_t index, std::string& row) override {
+    BlankRow(row);
+    if (!ReadDictionaryEntry(w_.dict, index)) return false;
+    std::copy(w_.dict.ReadEntry.begin(), w_.dict.ReadEntry.end(), row.begin() + 1);
+    return true;
+  }
+  void BlankRow(std::string& row) override {
+    row.assign(static_cast<size_t>(w_.d.EntrySize) + 2, ' ');
+    row.front() = row.back() = static_cast<char>(kVertical);
+  }
+  void ReadCurrent(int32_t index) override { readOk_ = w_.Count() > 0 && ReadDictionaryEntry(w_.dict, index); }
+  ListStep Pressed(uint8_t button) override;
+  // The first-letter jump, for a key with a character.
+  ListStep OtherKey(uint8_t keyCode, uint16_t) override {
+    if (keyCode == 0) return ListStep::Stay;
+    w_.Redraw = false;
+    const LetterSearch found = FindByFirstLetter(w_.dict, keyCode);
+    if (found == LetterSearch::ReadFailed) return End(Failed(w_, kDictionaryIoError));
+    if (found == LetterSearch::Found) ScrollTo(w_, w_.dict.Located);
+    return w_.Redraw ? ListStep::Redraw : ListStep::Stay;
+  }
+
+  // What RunDictionary gives once a step has ended the loop.
+  int Result() const { return result_; }
+
+ private:
+  ListStep End(int result) {
+    result_ = result;
+    return ListStep::End;
+  }
+
+  Window& w_;
+  uint8_t* chosen_;
+  bool readOk_ = false;
+  int result_ = 0;
+};
+
+// Choose, delete and edit need an entry: in an empty list (the first-entry
+// dialog left with its exit button) they do nothing, and choosing gives 0.
+ListStep WindowList::Pressed(uint8_t button) {
+  w_.Redraw = false;
+  if ((button == kChoose || button == kEdit) && w_.Count() > 0 && !readOk_) return End(Failed(w_, kDictionaryIoError));
+  switch (button) {
+    case kChoose:
+      if (w_.Count() == 0) return End(Finish(w_, 0));
+      w_.dict.WorkEntry = w_.dict.ReadEntry;
+      std::copy(w_.dict.ReadEntry.begin(), w_.dict.ReadEntry.end(), chosen_);
+      return End(Finish(w_, 1));
+    case kDelete:
+      if (w_.Count() > 0 && DeleteEntry(w_) == Outcome::Finished) return End(0);
+      break;
+    case kEdit:
+      if (w_.Count() > 0 && EditEntry(w_) == Outcome::Finished) return End(0);
+      break;
+    case kAdd:
+      if (AddEntry(w_) == Outcome::Finished) return End(0);
+      break;
+    case kPrint:
+      PrintDictionary(w_.dict);
+      break;
+    default:
+      break;
+  }
+  return w_.Redraw ? ListStep::Redraw : ListStep::Stay;
+}
+
 }  // namespace
 
 int RunDictionary(const DictionaryDescriptor& dictionary, uint8_t* chosen) {
@@ -275,6 +299,8 @@ int RunDictionary(const DictionaryDescriptor& dictionary, uint8_t* chosen) {
     return 0;
   }
 
+  const ListLayout layout = DictionaryListLayout(dictionary);
+  WindowList list(w, chosen);
   for (;;) {
     if (!Refresh(w)) return 0;
     if (w.Count() == 0) {
@@ -284,48 +310,15 @@ int RunDictionary(const DictionaryDescriptor& dictionary, uint8_t* chosen) {
       if (escaped) return Finish(w, 0);
       if (!Refresh(w)) return 0;
     }
-    if (!DrawDictionaryList(w)) return Failed(w, kDictionaryIoError);
-
-    for (;;) {
-      DrawButtons(w, w.CurrentButton);
-      ShowMouse();
-      WaitEvent();
-      HideMouse();
-      DrawButtons(w, 0);
-      w.Action = MapListEvent(w.View, w.CurrentButton, w.List);
-      if (!FirstLetter(w)) return Failed(w, kDictionaryIoError);
-      if (NavigateList(w.List, w.Count(), w.d.ListRows, InputEvent.KeyCode)) w.Action = kRedraw;
-      const bool readOk = w.Count() > 0 && ReadDictionaryEntry(w.dict, w.Current());
-
-      // Choose, delete and edit need an entry: in an empty list (the
-      // first-entry dialog left with its exit button) they do nothing, and
-      // choosing gives 0.
-      if ((w.Action == kChoose || w.Action == kEdit) && w.Count() > 0 && !readOk)
+    switch (RunListWindow(layout, list, w.List, w.CurrentButton)) {
+      case ListEnd::Emptied:  // back to the refresh and the first-entry question
+        break;
+      case ListEnd::Unreadable:
         return Failed(w, kDictionaryIoError);
-      switch (w.Action) {
-        case kChoose:
-          if (w.Count() == 0) return Finish(w, 0);
-          w.dict.WorkEntry = w.dict.ReadEntry;
-          std::copy(w.dict.ReadEntry.begin(), w.dict.ReadEntry.end(), chosen);
-          return Finish(w, 1);
-        case kDelete:
-          if (w.Count() > 0 && DeleteEntry(w) == Outcome::Finished) return 0;
-          break;
-        case kEdit:
-          if (w.Count() > 0 && EditEntry(w) == Outcome::Finished) return 0;
-          break;
-        case kAdd:
-          if (AddEntry(w) == Outcome::Finished) return 0;
-          break;
-        case kPrint:
-          PrintDictionary(w.dict);
-          break;
-        default:
-          break;
-      }
-      if (w.Count() == 0) break;  // back to the refresh and the first-entry question
-      if (w.Action == kRedraw && !DrawDictionaryList(w)) return Failed(w, kDictionaryIoError);
-      if (w.Action == kExit) return Finish(w, 0);
+      case ListEnd::Exit:
+        return Finish(w, 0);
+      case ListEnd::Ended:
+        return list.Result();
     }
   }
 }

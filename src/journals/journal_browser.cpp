@@ -37,30 +37,53 @@ enum class Flow : uint8_t {
 // What the entry form is run for.
 enum class Entry : uint8_t { First, Add, Duplicate, Edit };
 
-class Browser {
+// The seven buttons, in their order.
+enum Button : uint8_t {
+  kMaskButton = 1,
+  kDeleteButton = 2,
+  kDuplicateButton = 3,
+  kEditButton = 4,
+  kAddButton = 5,
+  kPrintButton = 6,
+};
+
+class Browser final : public ListWindowUser {
  public:
   explicit Browser(const JournalDescriptor& j) : j_(j) {
     for (size_t k = 0; k < kJournalButtons; ++k) {
       captions_[k] = Cp(kButtonCaptions[k]);
       captionPtrs_[k] = captions_[k].c_str();
     }
+    layout_ = JournalListLayout(j_, captionPtrs_.data());
+    reader_ = [this](int32_t n, uint8_t* record) {
+      const bool ok = ReadShownRecord(store_, n);
+      CopyBytes(store_.ReadRecord.data(), record, static_cast<uint16_t>(store_.RecordSize));
+      return ok;
+    };
   }
 
   void Run();
+
+  // The list window's questions.
+  int32_t Count() const override { return store_.ShownCount; }
+  // A record that cannot be read shows as a blank row; the browser goes on.
+  bool RowText(int32_t index, std::string& row) override {
+    JournalRowText(j_, reader_, index, row);
+    return true;
+  }
+  void BlankRow(std::string& row) override { JournalBlankRow(j_, row); }
+  void ReadCurrent(int32_t index) override {
+    shown_ = index < store_.ShownCount;
+    onRecord_ = shown_ && ReadShownRecord(store_, index);
+  }
+  ListStep Pressed(uint8_t button) override;
+  ListStep OtherKey(uint8_t, uint16_t) override { return ListStep::Stay; }
 
  private:
   void DrawWindow();
   void DrawButtons(int highlighted) const {
     DrawButtonRow(j_.ButtonPos.data(), captionPtrs_.data(), kJournalButtons, j_.ButtonAttr, j_.ButtonSelAttr,
                   highlighted);
-  }
-  void DrawList() { view_ = DrawJournalList(j_, pos_, store_.ShownCount, Reader()); }
-  ShownRecordReader Reader() {
-    return [this](int32_t n, uint8_t* record) {
-      const bool ok = ReadShownRecord(store_, n);
-      CopyBytes(store_.ReadRecord.data(), record, static_cast<uint16_t>(store_.RecordSize));
-      return ok;
-    };
   }
 
   Flow Failed(JournalResult result);
@@ -80,11 +103,15 @@ class Browser {
   const JournalDescriptor& j_;
   std::array<std::string, kJournalButtons> captions_;
   std::array<const char*, kJournalButtons> captionPtrs_{};
+  ListLayout layout_;
+  ShownRecordReader reader_;
   JournalStorage store_;
   ListPosition pos_;
-  ListWindowView view_;
   uint8_t currentButton_ = 1;
-  uint8_t action_ = kListNothing;
+  bool redraw_ = false;  // a step changed the list
+  bool shown_ = false;     // the current row shows a record
+  bool onRecord_ = false;  // ... and it was read
+  Flow flow_ = Flow::Continue;  // how a step that ended the list window ends the browser
   FormDescriptor entryForm_;
   FormDescriptor maskForm_;
   MaskValues maskStore_{};  // the mask values in force
@@ -109,7 +136,7 @@ Flow Browser::Failed(JournalResult result) {
 
 Flow Browser::Refresh() {
   const JournalResult r = RefreshJournal(store_);
-  action_ = kListRedraw;
+  redraw_ = true;
   if (r != kJournalOk) return Failed(r);
   TakeLocated();
   return Flow::Continue;
@@ -171,7 +198,7 @@ Flow Browser::EntryLoop(Entry what) {
     }
     const JournalResult r =
         what == Entry::Edit ? ReplaceShownRecord(store_, edited) : InsertJournalRecord(store_);
-    action_ = kListRedraw;
+    redraw_ = true;
     if (r != kJournalOk) return Failed(r);
     TakeLocated();
     return Flow::Continue;
@@ -222,8 +249,45 @@ Flow Browser::RefreshStep() {
     if (flow != Flow::Continue) return flow;
     if (Refresh() != Flow::Continue) return Flow::Ended;
   }
-  DrawList();
   return Flow::Continue;
+}
+
+ListStep Browser::Pressed(uint8_t button) {
+  // Nothing acts on a row that shows no record (the list is empty after
+  // the first-record form was left without a record); a shown record that
+  // cannot be read through the index is said so.
+  const bool needsRecord = button == kDeleteButton || button == kDuplicateButton || button == kEditButton;
+  if (needsRecord && shown_ && !onRecord_) ShowMessage(Cp("Ошибка чтения/записи"));
+  redraw_ = false;
+  Flow flow = Flow::Continue;
+  switch (button) {
+    case kMaskButton:
+      if (j_.MaskEnabled == 0) ShowMessage(Cp("Процедура еще не создана"));
+      else flow = MaskDialog();
+      break;
+    case kDeleteButton:
+      if (onRecord_) flow = Delete();
+      break;
+    case kDuplicateButton:
+      if (onRecord_) flow = EntryLoop(Entry::Duplicate);
+      break;
+    case kEditButton:
+      if (onRecord_) flow = EntryLoop(Entry::Edit);
+      break;
+    case kAddButton:
+      flow = EntryLoop(Entry::Add);
+      break;
+    case kPrintButton:
+      PrintJournalListing(store_);
+      break;
+    default:
+      break;
+  }
+  if (flow != Flow::Continue) {
+    flow_ = flow;
+    return ListStep::End;
+  }
+  return redraw_ ? ListStep::Redraw : ListStep::Stay;
 }
 
 void Browser::Run() {
@@ -242,52 +306,20 @@ void Browser::Run() {
 
   Flow flow = RefreshStep();
   while (flow == Flow::Continue) {
-    DrawButtons(currentButton_);
-    ShowMouse();
-    WaitEvent();
-    HideMouse();
-    DrawButtons(0);
-    action_ = MapJournalEvent(view_, currentButton_, pos_);
-    if (NavigateList(pos_, store_.ShownCount, j_.ListRows, InputEvent.KeyCode)) action_ = kListRedraw;
-    // Nothing acts on a row that shows no record (the list is empty after
-    // the first-record form was left without a record); a shown record that
-    // cannot be read through the index is said so.
-    const bool shown = pos_.Current() < store_.ShownCount;
-    const bool onRecord = shown && ReadShownRecord(store_, pos_.Current());
-    const bool needsRecord = action_ == kJournalDelete || action_ == kJournalDuplicate || action_ == kJournalEdit;
-    if (needsRecord && shown && !onRecord) ShowMessage(Cp("Ошибка чтения/записи"));
-    switch (action_) {
-      case kJournalMask:
-        if (j_.MaskEnabled == 0) ShowMessage(Cp("Процедура еще не создана"));
-        else flow = MaskDialog();
+    switch (RunListWindow(layout_, *this, pos_, currentButton_)) {
+      case ListEnd::Emptied:
+        ShowMessage(Cp("Маска будет сброшена !"));
+        ResetMask();
+        flow = RefreshStep();
         break;
-      case kJournalDelete:
-        if (onRecord) flow = Delete();
+      case ListEnd::Ended:
+        flow = flow_;
         break;
-      case kJournalDuplicate:
-        if (onRecord) flow = EntryLoop(Entry::Duplicate);
-        break;
-      case kJournalEdit:
-        if (onRecord) flow = EntryLoop(Entry::Edit);
-        break;
-      case kJournalAdd:
-        flow = EntryLoop(Entry::Add);
-        break;
-      case kJournalPrint:
-        PrintJournalListing(store_);
-        break;
-      default:
+      case ListEnd::Exit:
+      case ListEnd::Unreadable:  // not given: a row that cannot be read shows blank
+        flow = Flow::Close;
         break;
     }
-    if (flow != Flow::Continue) break;
-    if (store_.ShownCount == 0) {
-      ShowMessage(Cp("Маска будет сброшена !"));
-      ResetMask();
-      flow = RefreshStep();
-      continue;
-    }
-    if (action_ == kListRedraw) DrawList();
-    if (action_ == kListExit) flow = Flow::Close;
   }
   if (flow == Flow::Close) CloseJournal(store_);
   RestoreScreen();
@@ -298,10 +330,6 @@ void Browser::Run() {
 void RunJournal(const JournalDescriptor& journal) {
   Browser browser(journal);
   browser.Run();
-}
-
-uint8_t MapJournalEvent(const ListWindowView& view, uint8_t& currentButton, ListPosition& position) {
-  return MapListEvent(view, currentButton, position);
 }
 
 }  // namespace debitor

@@ -31,48 +31,83 @@ void BlankListLine(PString& line) {
     if (line[static_cast<size_t>(i)] != kListSeparator) line[static_cast<size_t>(i)] = ' ';
 }
 
+ListLayout JournalListLayout(const JournalDescriptor& journal, const char* const* buttonCaptions) {
+  ListLayout l;
+  l.WinAttr = journal.WinAttr;
+  l.CountCol = journal.CountCol, l.CountRow = journal.CountRow;
+  l.ListCol = journal.ListCol, l.ListRow = journal.ListRow, l.ListRows = journal.ListRows;
+  l.FillRight = journal.ListCol + journal.LineWidth() + 1;
+  l.ScrollCol = journal.ListCol + journal.LineWidth() + 1;
+  l.ListAttr = journal.ListAttr, l.ListSelAttr = journal.ListSelAttr;
+  l.ButtonPos = journal.ButtonPos.data();
+  l.ButtonCaptions = buttonCaptions;
+  l.ButtonCount = kJournalButtons;
+  l.ButtonAttr = journal.ButtonAttr, l.ButtonSelAttr = journal.ButtonSelAttr;
+  return l;
+}
+
 ListWindowView JournalListView(const JournalDescriptor& journal) {
+  const ListLayout l = JournalListLayout(journal, nullptr);
   ListWindowView v;
-  v.ListCol = journal.ListCol;
-  v.ListRow = journal.ListRow;
-  v.ScrollCol = journal.ListCol + journal.LineWidth() + 1;
-  v.ScrollTop = journal.ListRow;
-  v.ScrollBottom = journal.ListRow + journal.ListRows - 1;
-  v.ThumbRow = journal.ListRow + 1;
-  v.ButtonPos = journal.ButtonPos.data();
-  v.ButtonCount = kJournalButtons;
+  v.ListCol = l.ListCol;
+  v.ListRow = l.ListRow;
+  v.ScrollCol = l.ScrollCol;
+  v.ScrollTop = l.ListRow;
+  v.ScrollBottom = l.ListRow + l.ListRows - 1;
+  v.ThumbRow = l.ListRow + 1;
+  v.ButtonPos = l.ButtonPos;
+  v.ButtonCount = l.ButtonCount;
   return v;
 }
 
-ListWindowView DrawJournalList(const JournalDescriptor& journal, const ListPosition& position, int32_t shownCount,
-                               const ShownRecordReader& read) {
-  ListWindowView v = JournalListView(journal);
-  const int width = journal.LineWidth();
-  DrawCountLine(journal.WinAttr, journal.CountCol, journal.CountRow, shownCount);
-  FillBox(static_cast<uint8_t>(journal.ListAttr >> 4), static_cast<uint16_t>(journal.ListCol - 1), journal.ListRow,
-          static_cast<uint16_t>(journal.ListCol + width + 1), static_cast<uint16_t>(journal.ListRow + journal.ListRows));
-
+void JournalRowText(const JournalDescriptor& journal, const ShownRecordReader& read, int32_t n, std::string& row) {
   std::array<uint8_t, kJournalMaxRecordSize> record{};
-  PString line;
-  int rows = 0;
-  for (int i = 0; i < journal.ListRows && position.Top + i < shownCount; ++i) {
-    record.fill(' ');
-    read(position.Top + i, record.data());
-    BuildListLine(journal, record.data(), line);
-    WriteText(i == position.Cursor ? journal.ListSelAttr : journal.ListAttr, journal.ListCol,
-              static_cast<uint16_t>(journal.ListRow + i), line.View());
-    rows = i + 1;
-  }
-  v.ShownRows = rows;
   record.fill(' ');
+  read(n, record.data());
+  PString line;
+  BuildListLine(journal, record.data(), line);
+  row.assign(line.View());
+}
+
+void JournalBlankRow(const JournalDescriptor& journal, std::string& row) {
+  std::array<uint8_t, kJournalMaxRecordSize> record{};
+  record.fill(' ');
+  PString line;
   BuildListLine(journal, record.data(), line);
   BlankListLine(line);
-  for (int i = rows; i < journal.ListRows; ++i)
-    WriteText(journal.ListAttr, journal.ListCol, static_cast<uint16_t>(journal.ListRow + i), line.View());
+  row.assign(line.View());
+}
 
-  v.ThumbRow = ThumbRow(journal.ListRow, journal.ListRows, position.Current(), shownCount);
-  DrawScrollBar(journal.ListAttr, v.ScrollCol, journal.ListRow, journal.ListRows, v.ThumbRow);
-  return v;
+namespace {
+
+// The list alone, drawn over a reader.
+class ListOnly final : public ListWindowUser {
+ public:
+  ListOnly(const JournalDescriptor& journal, int32_t count, const ShownRecordReader& read)
+      : journal_(journal), count_(count), read_(read) {}
+  int32_t Count() const override { return count_; }
+  bool RowText(int32_t index, std::string& row) override {
+    JournalRowText(journal_, read_, index, row);
+    return true;
+  }
+  void BlankRow(std::string& row) override { JournalBlankRow(journal_, row); }
+  void ReadCurrent(int32_t) override {}
+  ListStep Pressed(uint8_t) override { return ListStep::Stay; }
+  ListStep OtherKey(uint8_t, uint16_t) override { return ListStep::Stay; }
+
+ private:
+  const JournalDescriptor& journal_;
+  int32_t count_;
+  const ShownRecordReader& read_;
+};
+
+}  // namespace
+
+ListWindowView DrawJournalList(const JournalDescriptor& journal, const ListPosition& position, int32_t shownCount,
+                               const ShownRecordReader& read) {
+  ListOnly list(journal, shownCount, read);
+  bool allRead = true;
+  return DrawListWindow(JournalListLayout(journal, nullptr), list, position, allRead);
 }
 
 }  // namespace debitor

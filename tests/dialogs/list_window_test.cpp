@@ -133,46 +133,161 @@ TEST_F(ListEvents, KeysAndPresses) {
     int mouseX, mouseY, mouseButtons;
     uint8_t button;
     // expected
-    uint8_t action;
+    ListAction action;
+    uint8_t pressed;  // the button pressed, for ListAction::Press
     uint8_t buttonAfter;
     int cursorAfter;
-    uint8_t keyAfter;
+    uint8_t keyAfter;  // the key the navigation takes
   };
   const uint8_t esc = keys::kCharEsc, enter = keys::kCharEnter, left = keys::kScanLeft, right = keys::kScanRight;
+  using A = ListAction;
   const Case cases[] = {
-      {"Esc", esc, 0, 0, 0, 3, kListExit, 3, 0, esc},
-      {"Enter presses the current button", enter, 0, 0, 0, 3, 3, 3, 0, enter},
-      {"Enter on the exit button", enter, 0, 0, 0, 7, kListExit, 7, 0, enter},
-      {"Left from the first wraps", left, 0, 0, 0, 1, kListNothing, 7, 0, left},
-      {"Right from the last wraps", right, 0, 0, 0, 7, kListNothing, 1, 0, right},
-      {"press on a row that shows a record", 0, 40, 7, 1, 1, kListRedraw, 1, 2, 0},
-      {"press on the first list column", 0, 2, 8, 2, 1, kListRedraw, 1, 3, 0},
-      {"press on the column left of the scroll bar", 0, 77, 5, 1, 1, kListRedraw, 1, 0, 0},
-      {"press on an empty row", 0, 40, 9, 1, 1, kListNothing, 1, 0, 0},
-      {"press left of the list", 0, 1, 6, 1, 1, kListNothing, 1, 0, 0},
-      {"up arrow", 0, 78, 5, 1, 1, kListNothing, 1, 0, keys::kScanUp},
-      {"down arrow", 0, 78, 17, 1, 1, kListNothing, 1, 0, keys::kScanDown},
-      {"track above the thumb", 0, 78, 6, 1, 1, kListNothing, 1, 0, keys::kScanPgUp},
-      {"track below the thumb", 0, 78, 16, 1, 1, kListNothing, 1, 0, keys::kScanPgDn},
-      {"the thumb", 0, 78, 9, 1, 1, kListNothing, 1, 0, 0},
-      {"first press on a button highlights it", 0, 24, 23, 1, 1, kListNothing, 3, 0, 0},
-      {"second press performs it", 0, 32, 23, 1, 3, 3, 3, 0, 0},
-      {"a press just past a button", 0, 33, 23, 1, 1, kListNothing, 1, 0, 0},
-      {"second press on the exit button", 0, 68, 23, 1, 7, kListExit, 7, 0, 0},
-      {"right button on a button", 0, 13, 23, 2, 2, 2, 2, 0, 0},
+      {"Esc", esc, 0, 0, 0, 3, A::Exit, 0, 3, 0, esc},
+      {"Enter presses the current button", enter, 0, 0, 0, 3, A::Press, 3, 3, 0, enter},
+      {"Enter on the exit button", enter, 0, 0, 0, 7, A::Exit, 0, 7, 0, enter},
+      {"Left from the first wraps", left, 0, 0, 0, 1, A::None, 0, 7, 0, left},
+      {"Right from the last wraps", right, 0, 0, 0, 7, A::None, 0, 1, 0, right},
+      {"press on a row that shows a record", 0, 40, 7, 1, 1, A::Redraw, 0, 1, 2, 0},
+      {"press on the first list column", 0, 2, 8, 2, 1, A::Redraw, 0, 1, 3, 0},
+      {"press on the column left of the scroll bar", 0, 77, 5, 1, 1, A::Redraw, 0, 1, 0, 0},
+      {"press on an empty row", 0, 40, 9, 1, 1, A::None, 0, 1, 0, 0},
+      {"press left of the list", 0, 1, 6, 1, 1, A::None, 0, 1, 0, 0},
+      {"up arrow", 0, 78, 5, 1, 1, A::None, 0, 1, 0, keys::kScanUp},
+      {"down arrow", 0, 78, 17, 1, 1, A::None, 0, 1, 0, keys::kScanDown},
+      {"track above the thumb", 0, 78, 6, 1, 1, A::None, 0, 1, 0, keys::kScanPgUp},
+      {"track below the thumb", 0, 78, 16, 1, 1, A::None, 0, 1, 0, keys::kScanPgDn},
+      {"the thumb", 0, 78, 9, 1, 1, A::None, 0, 1, 0, 0},
+      {"first press on a button highlights it", 0, 24, 23, 1, 1, A::None, 0, 3, 0, 0},
+      {"second press performs it", 0, 32, 23, 1, 3, A::Press, 3, 3, 0, 0},
+      {"a press just past a button", 0, 33, 23, 1, 1, A::None, 0, 1, 0, 0},
+      {"second press on the exit button", 0, 68, 23, 1, 7, A::Exit, 0, 7, 0, 0},
+      {"right button on a button", 0, 13, 23, 2, 2, A::Press, 2, 2, 0, 0},
   };
   for (const Case& c : cases) {
-    InputEvent.KeyCode = c.key;
-    InputEvent.MouseX = static_cast<uint16_t>(c.mouseX);
-    InputEvent.MouseY = static_cast<uint16_t>(c.mouseY);
-    InputEvent.MouseButtons = static_cast<uint16_t>(c.mouseButtons);
+    InputEventRecord event;
+    event.KeyCode = c.key;
+    event.MouseX = static_cast<uint16_t>(c.mouseX);
+    event.MouseY = static_cast<uint16_t>(c.mouseY);
+    event.MouseButtons = static_cast<uint16_t>(c.mouseButtons);
     uint8_t button = c.button;
     ListPosition p{0, 0};
-    EXPECT_EQ(MapListEvent(view, button, p), c.action) << c.name;
+    const ListEvent e = MapListEvent(event, view, button, p);
+    EXPECT_EQ(e.Action, c.action) << c.name;
+    EXPECT_EQ(e.Button, c.pressed) << c.name;
     EXPECT_EQ(button, c.buttonAfter) << c.name;
     EXPECT_EQ(p.Cursor, c.cursorAfter) << c.name;
-    EXPECT_EQ(InputEvent.KeyCode, c.keyAfter) << c.name;
+    EXPECT_EQ(e.Key, c.keyAfter) << c.name;
+    EXPECT_EQ(event.KeyCode, c.key) << c.name << ": the event stays as it came";
   }
+}
+
+// The loop over a list of three entries in five rows and three buttons,
+// asking a user that writes down every question.
+class ListLoop : public MachineTest {
+ protected:
+  class User final : public ListWindowUser {
+   public:
+    int32_t Count() const override { return count; }
+    bool RowText(int32_t index, std::string& row) override {
+      log += "row" + std::to_string(index) + " ";
+      row = "E" + std::to_string(index);
+      return index != unreadable;
+    }
+    void BlankRow(std::string& row) override { row = "-"; }
+    void ReadCurrent(int32_t index) override { log += "read" + std::to_string(index) + " "; }
+    ListStep Pressed(uint8_t button) override {
+      log += "press" + std::to_string(button) + " ";
+      if (button == emptiedBy) count = 0;
+      return button == endedBy ? ListStep::End : button == redrawnBy ? ListStep::Redraw : ListStep::Stay;
+    }
+    ListStep OtherKey(uint8_t keyCode, uint16_t keyWord) override {
+      log += "other" + std::to_string(keyCode) + "/" + std::to_string(keyWord) + " ";
+      return ListStep::Stay;
+    }
+
+    int32_t count = 3;
+    int32_t unreadable = -1;
+    int endedBy = 0, emptiedBy = 0, redrawnBy = 0;
+    std::string log;
+  };
+
+  ListLoop() {
+    for (int k = 0; k < 3; ++k) buttons[k] = {static_cast<uint8_t>(10 + 10 * k), 20};
+    layout.WinAttr = 0x1F;
+    layout.CountCol = 40, layout.CountRow = 18;
+    layout.ListCol = 2, layout.ListRow = 5, layout.ListRows = 5;
+    layout.FillRight = 30;
+    layout.ScrollCol = 30;
+    layout.ListAttr = 0x1F, layout.ListSelAttr = 0x2F;
+    layout.ButtonPos = buttons;
+    layout.ButtonCaptions = captions;
+    layout.ButtonCount = 3;
+  }
+
+  ScreenPos buttons[3];
+  const char* const captions[3] = {"  One  ", "  Two  ", " Exit  "};
+  ListLayout layout;
+  User user;
+};
+
+TEST_F(ListLoop, EachStepAsksTheUserInItsOrder) {
+  const struct {
+    const char* name;
+    std::vector<KeyStroke> keys;
+    int endedBy, emptiedBy, redrawnBy, unreadable;
+    ListEnd end;
+    std::string log;
+  } cases[] = {
+      {"Esc at once", {keys::kEsc}, 0, 0, 0, -1, ListEnd::Exit, "row0 row1 row2 read0 "},
+      {"navigation draws again, a press on the exit button asks nothing",
+       {keys::kDown, keys::kLeft, keys::kEnter}, 0, 0, 0, -1, ListEnd::Exit,
+       "row0 row1 row2 read1 row0 row1 row2 read1 read1 "},
+      {"a letter and a key without a character go to the user",
+       {keys::Typed('x'), keys::kF1, keys::kEsc}, 0, 0, 0, -1, ListEnd::Exit,
+       "row0 row1 row2 other120/" + std::to_string(keys::Typed('x').Word()) + " read0 other0/" +
+           std::to_string(keys::kF1.Word()) + " read0 read0 "},
+      {"buttons pressed, the list drawn again when the user asks",
+       {keys::kEnter, keys::kRight, keys::kEnter, keys::kEsc}, 0, 0, 2, -1, ListEnd::Exit,
+       "row0 row1 row2 read0 press1 read0 read0 press2 row0 row1 row2 read0 "},
+      {"the user ends the loop", {keys::kRight, keys::kEnter}, 2, 0, 0, -1, ListEnd::Ended,
+       "row0 row1 row2 read0 read0 press2 "},
+      {"the list emptied", {keys::kEnter}, 0, 1, 0, -1, ListEnd::Emptied, "row0 row1 row2 read0 press1 "},
+      {"a row that cannot be read", {}, 0, 0, 0, 2, ListEnd::Unreadable, "row0 row1 row2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    user = User{};
+    user.endedBy = c.endedBy, user.emptiedBy = c.emptiedBy, user.redrawnBy = c.redrawnBy;
+    user.unreadable = c.unreadable;
+    for (const KeyStroke& k : c.keys) term.Key(k);
+    ListPosition position;
+    uint8_t current = 1;
+    EXPECT_EQ(RunListWindow(layout, user, position, current), c.end);
+    EXPECT_EQ(user.log, c.log);
+    EXPECT_EQ(term.StepsLeft(), 0u);
+  }
+}
+
+TEST_F(ListLoop, DrawsTheRowsCountAndBarAndMapsPressesOnWhatItDrew) {
+  ListPosition position{0, 1};
+  bool allRead = false;
+  const ListWindowView v = DrawListWindow(layout, user, position, allRead);
+  EXPECT_TRUE(allRead);
+  EXPECT_EQ(v.ShownRows, 3);
+  EXPECT_EQ(ScreenText(5, 2, 2), "E0");
+  EXPECT_EQ(AttrAt(2, 5), 0x1F);
+  EXPECT_EQ(AttrAt(2, 6), 0x2F);  // the current row
+  EXPECT_EQ(ScreenText(8, 2, 1), "-");  // below the last entry
+  EXPECT_EQ(ScreenText(18, 40, 25), "Всего показано:        3 ");
+  EXPECT_EQ(CellAt(30, 5), 0x1F18);
+  EXPECT_EQ(CellAt(30, 9), 0x1F19);
+  EXPECT_EQ(v.ThumbRow, ThumbRow(5, 5, 1, 3));
+  // A click on the third row's entry makes it current.
+  term.Click(4, 7);
+  term.Key(keys::kEsc);
+  uint8_t current = 1;
+  EXPECT_EQ(RunListWindow(layout, user, position, current), ListEnd::Exit);
+  EXPECT_EQ(position.Current(), 2);
 }
 
 }  // namespace
