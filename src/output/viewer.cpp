@@ -11,7 +11,7 @@
 #include "console/screen.h"
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
-#include "output/printing.h"
+#include "output/print_dialog.h"
 
 namespace debitor {
 
@@ -62,11 +62,6 @@ const std::string& HelpBarText() {
 
 const std::string& ReadErrorText() {
   static const std::string kText = Cp("Ошибка чтения с диска !");
-  return kText;
-}
-
-const std::string& PrinterErrorText() {
-  static const std::string kText = Cp("Ошибка печатающего устройства !");
   return kText;
 }
 
@@ -192,12 +187,11 @@ void HandleKey(ViewerState& v) {
   }
 }
 
-void PrintFromViewer(FileHandle file, const ViewerState& v) {
+void PrintFromViewer(FileHandle file, const ViewerState& v, std::string_view title) {
   WriteText(kButtonAttr, kButtons[1].Col, kBarRow, ButtonText(1));
   Present();  // the print button shows released while the job runs
   SaveScreen();
-  FileSeek(file, 0);
-  if (!PrintTextFile(file, v.LineLen)) ShowMessage(PrinterErrorText());
+  PrintFromScreen(file, v.LineLen, title);
   RestoreScreen();
 }
 
@@ -234,7 +228,7 @@ void RunViewer(FileHandle file, std::string_view title) {
     HandleKey(v);
     if (InputEvent.KeyCode == keys::kCharEnter) {
       if (v.ViewerButton == 1) return;
-      PrintFromViewer(file, v);
+      PrintFromViewer(file, v, title);
     } else if (InputEvent.KeyCode == keys::kCharEsc) {
       return;
     }

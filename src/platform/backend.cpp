@@ -39,7 +39,15 @@ class NullSpeaker : public Speaker {
 class NullPrinter : public Printer {
  public:
   bool FindNetworkPrinter(std::string&) override { return false; }
-  bool Open(std::string_view) override { return false; }
+  PrintStatus ListDestinations(std::vector<PrinterDestination>& destinations) override {
+    destinations.clear();
+    return PrintStatus::Unreachable;
+  }
+  PrintStatus Describe(std::string_view, DestinationInfo& info) override {
+    info = DestinationInfo{};
+    return PrintStatus::Unreachable;
+  }
+  PrintStatus Open(const PrintJob&) override { return PrintStatus::Unreachable; }
   bool Write(const void*, size_t) override { return false; }
   bool Close() override { return false; }
   void Abort() override {}

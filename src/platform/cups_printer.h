@@ -1,5 +1,5 @@
-// The printer through CUPS (libcups): raw jobs on CUPS destinations.  The
-// server is found the standard libcups way (CUPS_SERVER, client.conf).
+// The printer through CUPS (libcups): jobs on CUPS destinations, raw or PDF.
+// The server is found the standard libcups way (CUPS_SERVER, client.conf).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@ class CupsPrinter : public Printer {
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
   bool FindNetworkPrinter(std::string& name) override;
-  bool Open(std::string_view destination) override;
+  PrintStatus ListDestinations(std::vector<PrinterDestination>& destinations) override;
+  PrintStatus Describe(std::string_view destination, DestinationInfo& info) override;
+  PrintStatus Open(const PrintJob& job) override;
   bool Write(const void* data, size_t count) override;
   bool Close() override;
   void Abort() override;
@@ -38,6 +40,9 @@ class CupsPrinter : public Printer {
 
  private:
   void Disconnect();
+  // A connection to the server, bounded by the timeout; nullptr when it
+  // does not answer.
+  http_t* Connect() const;
 
   http_t* http_ = nullptr;
   std::string queue_;

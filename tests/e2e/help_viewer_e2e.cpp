@@ -32,7 +32,7 @@ bool MenuWithItem(VtermSession& s, int item) {
 
 TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
   VtermSession s;
-  // No print server there: printing must report the printer error.
+  // No print server there: printing must say that the server does not answer.
   s.SetEnv("CUPS_SERVER", s.Dir() + "/no-server.sock");
   ASSERT_TRUE(s.Start());
   ASSERT_TRUE(MenuWithItem(s, 1)) << s.Row(0);
@@ -80,12 +80,12 @@ TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
       << s.Row(1);
   EXPECT_EQ(s.PcAttr(0, 23), 0x1E);
 
-  // Print without a print server: the printer error, and the viewer stays.
+  // Print without a print server: the message says so, and the viewer stays.
   s.Send(vt::kRight);
   s.Send(vt::kEnter);
-  ASSERT_TRUE(s.WaitForText(10, 25, "Ошибка печатающего устройства !")) << s.Row(10);
+  ASSERT_TRUE(s.WaitForText(10, 25, "Нет связи с сервером печати")) << s.Row(10);
   s.Send(vt::kEnter);
-  ASSERT_TRUE(s.WaitFor([&] { return s.Text(10, 25, 31) != "Ошибка печатающего устройства !"; }));
+  ASSERT_TRUE(s.WaitFor([&] { return s.Text(10, 25, 27) != "Нет связи с сервером печати"; }));
   EXPECT_EQ(s.Text(0, 0, 12), "SELLSMEN.HLP");
 
   s.Send(vt::kEsc);

@@ -1,6 +1,8 @@
 // Printing end to end through a private CUPS server: raw jobs reach the
-// default queue or the network queue byte for byte, and every way the
-// printer can fail gives the printer error.
+// default queue or the network queue byte for byte, a queue that takes PDF
+// gets the PDF of the shown file, the operator picks the printer and the
+// copies from the print system's list, and every way printing can fail says
+// why.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -14,9 +16,11 @@
 #include "files/file_services.h"
 #include "help/help.h"
 #include "output/printing.h"
+#include "console/screen.h"
 #include "output/viewer.h"
 #include "platform/cups_printer.h"
 #include "printing/cups_server.h"
+#include "support/poppler.h"
 #include "support/machine.h"
 
 namespace debitor::test {
@@ -53,16 +57,60 @@ void UsePrinter(Printer* printer) {
 
 // The bytes a file queue wrote, once its job has come out: the print is done
 // for the program when the server holds the job, which then goes through
-// the printer in its own time.  Waits until the output holds a form feed at
-// its end, at most 30 s.
-std::string OutputWhenDone(const std::filesystem::path& output) {
+// the printer in its own time.  Waits until the output ends as `last` says
+// (a form feed: a raw job; "%%EOF\n": a PDF), at most 30 s.
+std::string OutputWhenDone(const std::filesystem::path& output, std::string_view last = "\x0C") {
   Steady::time_point start = Steady::now();
   std::string bytes;
   for (;;) {
     bytes = ReadFileBytes(output.string());
-    if ((!bytes.empty() && bytes.back() == '\x0C') || MsSince(start) > 30000) return bytes;
+    if ((bytes.size() >= last.size() && bytes.compare(bytes.size() - last.size(), last.size(), last) == 0) ||
+        MsSince(start) > 30000)
+      return bytes;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+// Stops or starts a queue's printer, as cupsdisable and cupsenable do; the
+// queue keeps accepting jobs.
+bool SetPrinterStopped(const char* queue, bool stopped) {
+  ipp_t* request = ippNewRequest(stopped ? IPP_OP_PAUSE_PRINTER : IPP_OP_RESUME_PRINTER);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
+// The states of the queue's jobs that have not ended.
+std::vector<int> ActiveJobStates(const char* queue) {
+  cups_job_t* jobs = nullptr;
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
+  std::vector<int> states;
+  for (int i = 0; i < count; ++i) states.push_back(jobs[i].state);
+  cupsFreeJobs(count, jobs);
+  return states;
+}
+
+// The copies the last job of the queue was asked for (0 when unknown).
+int LastJobCopies(const char* queue) {
+  cups_job_t* jobs = nullptr;
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+  int last = 0;
+  for (int i = 0; i < count; ++i) last = jobs[i].id > last ? jobs[i].id : last;
+  cupsFreeJobs(count, jobs);
+  if (last == 0) return 0;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", last);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  ipp_attribute_t* copies = answer ? ippFindAttribute(answer, "copies", IPP_TAG_INTEGER) : nullptr;
+  int n = copies ? ippGetInteger(copies, 0) : 1;  // no attribute: one copy
+  ippDelete(answer);
+  return n;
 }
 
 class CupsPrintTest : public MachineTest {
@@ -75,6 +123,7 @@ class CupsPrintTest : public MachineTest {
         {"anet", net, false, false},  // a network printer that refuses jobs
         {"local", "file:out-local", true, true},
         {"net", net, true, false},
+        {"pdf", "file:out-pdf", true, false, QueueDriver::Pdf},
         {"zdead", "socket://127.0.0.1:" + std::to_string(DeadPort()), true, false},
     })) << server.Error();
     UsePrinter(&cups);
@@ -82,11 +131,15 @@ class CupsPrintTest : public MachineTest {
 
   std::string LocalOutput() { return OutputWhenDone(server.FileOutput("out-local")); }
 
-  // Prints the file through the viewer's print button; gives the text where
-  // the message box shows its line (the printer error, or the file's text).
-  std::string PrintFromViewer(const std::string& name, bool expectError) {
+  // Prints the file through the viewer's print button and the keys given to
+  // the printer window (Enter alone: the printer it shows current); gives
+  // the text where the message box shows its line (the reason printing
+  // failed, or the file's text).
+  std::string PrintFromViewer(const std::string& name, bool expectError,
+                              std::initializer_list<KeyStroke> windowKeys = {kEnter}) {
     std::string message;
     term.Keys({kRight, kEnter});
+    for (KeyStroke k : windowKeys) term.Key(k);
     term.Action([&] { message = ScreenText(10, 25, 31); });
     if (expectError) term.Key(kEnter);  // closes the message; the viewer stays
     term.Key(kEsc);
@@ -95,6 +148,11 @@ class CupsPrintTest : public MachineTest {
     return message;
   }
   static constexpr const char* kPrinterError = "Ошибка печатающего устройства !";
+  // The message's text as it starts the message line (the window's own
+  // fill follows it).
+  static std::string Line(std::string message, const char* text) {
+    return message.rfind(text, 0) == 0 ? text : message;
+  }
 
   ByteSink sink;
   CupsServer server;
@@ -108,7 +166,7 @@ TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProgramsPrinter) {
   EXPECT_STREQ(PrinterName.data(), "PRN");
   Steady::time_point pressed;
   long long elapsed = -1;
-  term.Key(kRight);
+  term.Keys({kRight, kEnter});  // the printer window, the default queue current
   term.Action([&] { pressed = Steady::now(); });
   term.Key(kEnter);
   term.Action([&] { elapsed = MsSince(pressed); });
@@ -120,7 +178,7 @@ TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProgramsPrinter) {
   EXPECT_EQ(LocalOutput(), help + "\x0C");
   EXPECT_TRUE(sink.Received().empty());
   ASSERT_GE(elapsed, 0);
-  std::printf("[  FIGURE  ] help file: Enter on the print button to the job taken by the server: %lld ms\n", elapsed);
+  std::printf("[  FIGURE  ] help file: Enter in the printer window to the job taken by the server: %lld ms\n", elapsed);
   RecordProperty("help_print_ms", std::to_string(elapsed));
 }
 
@@ -155,46 +213,126 @@ TEST_F(CupsPrintTest, NetInCapitalsPrintsOnTheDefaultQueue) {
   EXPECT_TRUE(sink.Received().empty());
 }
 
-TEST_F(CupsPrintTest, StoppedServerGivesThePrinterError) {
+TEST_F(CupsPrintTest, AServerThatDoesNotAnswerIsSaidSo) {
   server.Stop();
   WriteFileBytes("PRINTER.STP", "Net");
   SelectPrinter();  // nothing to ask: silently the local printer
   EXPECT_STREQ(PrinterName.data(), "PRN");
   WriteFileBytes("R.TXT", "line\r\n");
-  EXPECT_EQ(PrintFromViewer("R.TXT", true), kPrinterError);
+  EXPECT_EQ(Line(PrintFromViewer("R.TXT", true, {}), "Нет связи с сервером печати"), "Нет связи с сервером печати");
   EXPECT_EQ(ReadFileBytes("R.TXT"), "line\r\n");
 }
 
-TEST_F(CupsPrintTest, MissingOrRefusingDestinationGivesThePrinterError) {
+// A queue that takes no jobs, chosen in the window, and a printer name the
+// print system does not know: each says what is wrong, and nothing is sent.
+TEST_F(CupsPrintTest, AStoppedQueueOrAnUnknownPrinterIsSaidSo) {
   WriteFileBytes("R.TXT", "line\r\n");
-  for (const char* name : {"nosuch", "anet"}) {
-    SCOPED_TRACE(name);
-    std::strcpy(PrinterName.data(), name);
-    EXPECT_EQ(PrintFromViewer("R.TXT", true), kPrinterError);
-  }
+  // The list: local (the default), anet, net, pdf, zdead.
+  EXPECT_EQ(Line(PrintFromViewer("R.TXT", true, {kDown, kEnter}), "Очередь принтера остановлена"),
+            "Очередь принтера остановлена");
+  std::strcpy(PrinterName.data(), "nosuch");
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpen(h, "R.TXT"));
+  EXPECT_EQ(PrintFile(h, 80, PrintRequest{}), PrintOutcome::NoSuchPrinter);
+  FileClose(h);
+  EXPECT_EQ(PrintOutcomeText(PrintOutcome::NoSuchPrinter), "Принтер не найден");
   EXPECT_TRUE(sink.Received().empty());
+  EXPECT_FALSE(std::filesystem::exists(server.FileOutput("out-local")));
 }
 
-// Stops or starts a queue's printer, as cupsdisable and cupsenable do; the
-// queue keeps accepting jobs.
-bool SetPrinterStopped(const char* queue, bool stopped) {
-  ipp_t* request = ippNewRequest(stopped ? IPP_OP_PAUSE_PRINTER : IPP_OP_RESUME_PRINTER);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+// The window lists every destination, the default first and current; Esc
+// leaves it and prints nothing.
+TEST_F(CupsPrintTest, ThePrinterWindowListsTheDestinationsDefaultFirst) {
+  WriteFileBytes("R.TXT", "line\r\n");
+  std::vector<std::string> rows;
+  int currentRow = -1;
+  term.Keys({kRight, kEnter});
+  term.Action([&] {
+    for (int row = 6; row <= 10; ++row) {
+      rows.push_back(ScreenText(row, 18, 44));
+      if (AttrAt(30, row) == 0x2F) currentRow = row;
+    }
+  });
+  term.Keys({kEsc, kEsc});
+  ViewTextFile("R.TXT", "R.TXT");
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  ASSERT_EQ(rows.size(), 5u);
+  const char* names[] = {"local (по умолчанию)", "anet", "net", "pdf", "zdead"};
+  for (size_t i = 0; i < 5; ++i) {
+    std::string want = std::string("│ ") + names[i] + " ";
+    EXPECT_EQ(rows[i].rfind(want, 0), 0u) << "[" << rows[i] << "]";
+  }
+  EXPECT_EQ(currentRow, 6) << "the default is current";
+  EXPECT_EQ(ScreenText(5, 18, 44).find("Печать: выбор принтера") != std::string::npos, false)
+      << "the window is gone after Esc";
+  EXPECT_FALSE(std::filesystem::exists(server.FileOutput("out-local")));
+  EXPECT_TRUE(ActiveJobStates("local").empty());
 }
 
-// The states of the queue's jobs that have not ended.
-std::vector<int> ActiveJobStates(const char* queue) {
-  cups_job_t* jobs = nullptr;
-  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
-  std::vector<int> states;
-  for (int i = 0; i < count; ++i) states.push_back(jobs[i].state);
-  cupsFreeJobs(count, jobs);
-  return states;
+// A queue whose driver takes PDF gets the PDF of the shown file, with the
+// copies asked of the print system; the raw queue beside it gets the bytes
+// and a form feed once for each copy.
+TEST_F(CupsPrintTest, APdfQueueGetsThePdfAndARawQueueTheBytesEachCopyWhole) {
+  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  std::string report;
+  for (int i = 1; i <= 100; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %4d %s", Cp("│ Покупатель").c_str(), i, Cp("│ 1 234.56 │").c_str());
+    report += std::string(line) + std::string(78 - std::strlen(line) < 78 ? 78 - std::strlen(line) : 0, ' ') +
+              "\r\n";
+  }
+  WriteFileBytes("ALL_SELL.TXT", report);
+  // pdf is the fourth: Down three times; then 2 copies.
+  EXPECT_EQ(PrintFromViewer("ALL_SELL.TXT", false, {kDown, kDown, kDown, KeyStroke{'2', 0x03}, kEnter}).find("Ошибка"),
+            std::string::npos);
+  std::string pdf = OutputWhenDone(server.FileOutput("out-pdf"), "%%EOF\n");
+  ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u) << "the queue got no PDF";
+  const std::string path = server.FileOutput("out-pdf").string();
+  EXPECT_EQ(PdfInfoField(path, "Pages"), "2");
+  EXPECT_EQ(PdfInfoField(path, "Title"), "ALL_SELL.TXT");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < report.size(); at += 80) {
+    std::string utf8 = Cp866ToUtf8(report.substr(at, 78));
+    while (!utf8.empty() && utf8.back() == ' ') utf8.pop_back();
+    lines.push_back(utf8);
+  }
+  std::vector<std::vector<std::string>> pages = PdfTextPages(path);
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<std::string> got = pages[0];
+  got.insert(got.end(), pages[1].begin(), pages[1].end());
+  EXPECT_EQ(got, lines);
+  EXPECT_EQ(LastJobCopies("pdf"), 2);
+  EXPECT_FALSE(std::filesystem::exists(server.FileOutput("out-local")));
+
+  // The raw default queue, 3 copies: the bytes and a form feed three times.
+  PrintFromViewer("ALL_SELL.TXT", false, {KeyStroke{'3', 0x04}, kEnter});
+  const std::string once = report + "\x0C";
+  Steady::time_point start = Steady::now();
+  std::string raw;
+  while ((raw = ReadFileBytes(server.FileOutput("out-local").string())).size() < 3 * once.size() &&
+         MsSince(start) < 30000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(raw, once + once + once);
+}
+
+// A print system without any printer: the operator is told that none is
+// set up.
+TEST_F(MachineTest, NoPrinterSetUpIsSaidSo) {
+  if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+  CupsServer server;
+  ASSERT_TRUE(server.Start({})) << server.Error();
+  CupsPrinter cups;
+  UsePrinter(&cups);
+  SelectPrinter();
+  WriteFileBytes("R.TXT", "line\r\n");
+  std::string message;
+  term.Keys({kRight, kEnter});
+  term.Action([&] { message = ScreenText(10, 25, 19); });
+  term.Keys({kEnter, kEsc});
+  ViewTextFile("R.TXT", "R.TXT");
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  EXPECT_EQ(message, "Принтер не настроен");
+  UsePrinter(&machine.printer);
 }
 
 // A job the server has taken whole is printed as far as the program is
@@ -211,7 +349,7 @@ TEST_F(CupsPrintTest, APrintToAStoppedPrinterStaysQueuedAndShowsNoError) {
   Steady::time_point pressed;
   long long elapsed = -1;
   std::string message;
-  term.Key(kRight);
+  term.Keys({kRight, kEnter});  // the printer window: local is current
   term.Action([&] { pressed = Steady::now(); });
   term.Key(kEnter);
   term.Action([&] {

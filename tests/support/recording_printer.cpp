@@ -1,19 +1,53 @@
 #include "support/recording_printer.h"
 
+#include <algorithm>
+
 namespace debitor {
 
+namespace {
+
+bool Holds(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
 bool RecordingPrinter::FindNetworkPrinter(std::string& name) {
-  if (networkPrinters.empty()) return false;
+  if (unreachable || networkPrinters.empty()) return false;
   name = networkPrinters.front();
   return true;
 }
 
-bool RecordingPrinter::Open(std::string_view destination) {
-  if (failOpen) return false;
-  jobs_.push_back(Job{std::string(destination), {}, false, false});
+PrintStatus RecordingPrinter::ListDestinations(std::vector<PrinterDestination>& list) {
+  list.clear();
+  if (unreachable) return PrintStatus::Unreachable;
+  list = destinations;
+  return PrintStatus::Ok;
+}
+
+PrintStatus RecordingPrinter::Describe(std::string_view destination, DestinationInfo& info) {
+  info = DestinationInfo{};
+  if (unreachable) return PrintStatus::Unreachable;
+  if (destination == kLocalPrinter && noPrinter) return PrintStatus::NoPrinter;
+  info.name = std::string(destination);
+  info.accepting = !Holds(stoppedDestinations, destination);
+  info.takesPdf = Holds(pdfDestinations, destination);
+  return PrintStatus::Ok;
+}
+
+PrintStatus RecordingPrinter::Open(const PrintJob& job) {
+  if (unreachable) return PrintStatus::Unreachable;
+  if (failOpen) return PrintStatus::Failed;
+  if (Holds(stoppedDestinations, job.destination)) return PrintStatus::NotAccepting;
+  Job recorded;
+  recorded.destination = job.destination;
+  recorded.format = job.format;
+  recorded.copies = job.copies;
+  recorded.title = job.title;
+  jobs_.push_back(recorded);
   open_ = true;
   writes_ = 0;
-  return true;
+  return PrintStatus::Ok;
 }
 
 bool RecordingPrinter::Write(const void* data, size_t count) {
