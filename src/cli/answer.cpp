@@ -13,6 +13,7 @@
 
 #include "cli/output_file.h"
 #include "cli/pdf_answer.h"
+#include "cli/print_command.h"
 #include "files/known_files.h"
 
 namespace debitor {
@@ -136,6 +137,7 @@ const OutputFormat* FindOutputFormat(std::string_view name) {
 }
 
 Outcome Deliver(const Invocation& inv, const Answer& answer) {
+  if (IsPrintCommand(inv)) return PrintAnswer(inv, answer);
   const std::string* name = inv.Value("--format");
   const OutputFormat* format = FindOutputFormat(name ? *name : "txt");
   if (!format) return WrongCommandLine("unknown format '" + *name + "'");

@@ -48,6 +48,9 @@ constexpr const char* kOptions =
     "  --from, --to   the period: DD.MM.YYYY, DD.MM.YY or YYYY-MM-DD (from the\n"
     "                 earliest and to the last date by default)\n"
     "  --full         the customer report with every sale and payment\n"
+    "  --printer NAME the CUPS printer to print on (by default the one PRINTER.STP\n"
+    "                 of the data directory chooses, else CUPS' default)\n"
+    "  --copies N     the number of copies, 1 to 999 (1 by default)\n"
     "  --format F     ";
 
 constexpr const char* kClosing =

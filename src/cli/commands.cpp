@@ -2,6 +2,7 @@
 
 #include "cli/exports.h"
 #include "cli/log_commands.h"
+#include "cli/print_command.h"
 #include "cli/reports.h"
 
 namespace debitor {
@@ -22,6 +23,13 @@ constexpr Command kCommands[] = {
      "the change log: who changed which record of which book when, and how it was (--verify: the log's chain "
      "and the books against it)",
      &RunLog},
+    {"print report all-customers [--from DATE] [--to DATE] [--printer NAME] [--copies N]",
+     "the all-customers report printed (see print FILE)", &RunAllCustomersCommand},
+    {"print report customer NAME [--from DATE] [--to DATE] [--full] [--printer NAME] [--copies N]",
+     "the customer report printed (see print FILE)", &RunCustomerCommand},
+    {"print FILE [--printer NAME] [--copies N]",
+     "a text file printed: as a PDF where the printer takes PDF, else its bytes and a form feed",
+     &RunPrintFile},
     {"check", "the books' integrity, one line per finding (for cron): exit 0 when sound, 1 otherwise", &RunCheck},
 };
 

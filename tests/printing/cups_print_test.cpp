@@ -19,7 +19,7 @@
 #include "console/screen.h"
 #include "output/viewer.h"
 #include "platform/cups_printer.h"
-#include "printing/cups_server.h"
+#include "support/cups_server.h"
 #include "support/poppler.h"
 #include "support/machine.h"
 
@@ -69,48 +69,6 @@ std::string OutputWhenDone(const std::filesystem::path& output, std::string_view
       return bytes;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-}
-
-// Stops or starts a queue's printer, as cupsdisable and cupsenable do; the
-// queue keeps accepting jobs.
-bool SetPrinterStopped(const char* queue, bool stopped) {
-  ipp_t* request = ippNewRequest(stopped ? IPP_OP_PAUSE_PRINTER : IPP_OP_RESUME_PRINTER);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", queue);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-}
-
-// The states of the queue's jobs that have not ended.
-std::vector<int> ActiveJobStates(const char* queue) {
-  cups_job_t* jobs = nullptr;
-  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ACTIVE);
-  std::vector<int> states;
-  for (int i = 0; i < count; ++i) states.push_back(jobs[i].state);
-  cupsFreeJobs(count, jobs);
-  return states;
-}
-
-// The copies the last job of the queue was asked for (0 when unknown).
-int LastJobCopies(const char* queue) {
-  cups_job_t* jobs = nullptr;
-  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-  int last = 0;
-  for (int i = 0; i < count; ++i) last = jobs[i].id > last ? jobs[i].id : last;
-  cupsFreeJobs(count, jobs);
-  if (last == 0) return 0;
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", last);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ipp_t* answer = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-  ipp_attribute_t* copies = answer ? ippFindAttribute(answer, "copies", IPP_TAG_INTEGER) : nullptr;
-  int n = copies ? ippGetInteger(copies, 0) : 1;  // no attribute: one copy
-  ippDelete(answer);
-  return n;
 }
 
 class CupsPrintTest : public MachineTest {

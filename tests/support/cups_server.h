@@ -79,4 +79,12 @@ class CupsServer {
 // A port on 127.0.0.1 that nothing listens on.
 uint16_t DeadPort();
 
+// Stops or starts a queue's printer, as cupsdisable and cupsenable do; the
+// queue keeps accepting jobs.
+bool SetPrinterStopped(const char* queue, bool stopped);
+// The states of the queue's jobs that have not ended.
+std::vector<int> ActiveJobStates(const char* queue);
+// The copies the last job of the queue was asked for (0 when it has none).
+int LastJobCopies(const char* queue);
+
 }  // namespace debitor::test
