@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "files/known_files.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
+#include "ledger/receivables.h"
 #include "ledger/records.h"
 
 namespace debitor {
@@ -57,8 +59,11 @@ void CheckJournal(const KnownFile& book, FileHandle h, const std::function<void(
       lastAt = i;
       std::copy(r + kDateOffset, r + kDateOffset + 8, lastDate);
     }
-    if (CheckAmount(r + kAmountOffset, 17).Status != 0)
+    const ParsedAmount amount = CheckAmount(r + kAmountOffset, 17);
+    if (amount.Status != 0)
       found({name, i, "the amount " + Quoted(r + kAmountOffset, 17) + " is not a number"});
+    else if (!(std::fabs(amount.Value) * 100.0 < static_cast<double>(kKopecksOutOfRange)))
+      found({name, i, "the amount " + Quoted(r + kAmountOffset, 17) + " is too large for any sum"});
   }
   if (size % kJournalRecordSize != 0)
     found({name, count + 1,

@@ -3,7 +3,8 @@
 // operator.  Nothing is written.
 //
 //   journals     whole records (a trailing fragment is a finding), each
-//                date a day of the calendar, each amount a number, the
+//                date a day of the calendar, each amount a number that a
+//                sum can hold, the
 //                dates in order (each on or after the one before)
 //   dictionaries whole entries, in order, no entry twice (Cyrillic case
 //                folded, as the window compares them)

@@ -45,6 +45,7 @@
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
 #include "support/machine.h"
+#include "upkeep/book_check.h"
 
 namespace debitor::test {
 namespace {
@@ -153,7 +154,7 @@ std::string Damaged(const std::string& name, const std::string& bytes, Damage d)
 }
 
 enum class Op { AllCustomers, CustomerReport, Dictionary, GoodsDictionary, PaymentFormsDictionary, Journal, Listing,
-                Help, PrinterSetup };
+                Help, PrinterSetup, Check };
 
 const char* OpName(Op op) {
   switch (op) {
@@ -166,6 +167,7 @@ const char* OpName(Op op) {
     case Op::Journal: return "sales journal: open, insert a record of 03.03.98";
     case Op::Help: return "help";
     case Op::PrinterSetup: return "printer selection";
+    case Op::Check: return "the books' check";
   }
   return "?";
 }
@@ -265,6 +267,14 @@ std::string RunOperation(Op op) {
       case Op::PrinterSetup:
         SelectPrinter();
         return PrinterName.data();
+      case Op::Check: {
+        // How many findings, and the first.
+        std::vector<std::string> lines;
+        const bool sound = CheckBooks([&](const BookFinding& f) { lines.push_back(f.Line()); });
+        if (sound != lines.empty()) return "sound but with findings";
+        if (sound) return "sound";
+        return std::to_string(lines.size()) + ", the first " + lines.front();
+      }
     }
   } catch (const ScriptExhausted&) {
     return "waited for more input";
@@ -379,6 +389,20 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
       // The help over an older file; the printer set-up file.
       {"SELLSMEN.HLP", Damage::Junk, Op::Help, "shown"},
       {"PRINTER.STP", Damage::Junk, Op::PrinterSetup, "PRN"},
+      // The books' check: each damage found, named with its file and record.
+      {"SELL1.BAS", Damage::Fragment, Op::Check, "1, the first SELL1.BAS: record 3: a trailing fragment of 33 bytes (not a whole record)"},
+      // (0xFF is the no-break space of CP866)
+      {"SELL1.BAS", Damage::AllFF, Op::Check, "20, the first SELL1.BAS: record 1: the date '" + std::string(8 * 2, ' ').replace(0, 16, "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0") + "' is not a date"},
+      {"SELL1.BAS", Damage::NulInNames, Op::Check, "sound"},  // a name is any bytes
+      {"SELL1.BAS", Damage::BadDates, Op::Check, "2, the first SELL1.BAS: record 1: the date '99.99.99' is not a date"},
+      {"SELL1.BAS", Damage::Huge, Op::Check, "1, the first SELL1.BAS: record 1: the amount '1e308' is too large for any sum"},
+      {"SELL1.BAS", Damage::NotANumber, Op::Check, "1, the first SELL1.BAS: record 1: the amount 'nan' is not a number"},
+      {"SELL2.BAS", Damage::Comma, Op::Check, "1, the first SELL2.BAS: record 1: the amount '12,50' is not a number"},
+      // 700 bytes: 46 entries all alike, 45 of them twice, and 10 bytes after them.
+      {"salesmen.dic", Damage::AllFF, Op::Check, "46, the first salesmen.dic: record 2: '" + std::string(15 * 2, ' ').replace(0, 30, "\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0") + "' is there twice (as record 1)"},
+      {"towar.dic", Damage::Fragment, Op::Check, "2, the first towar.dic: record 2: 'cz\u0430~\u0441\u044a\u0404=\u255f9m?\u0436x?' comes after '\u0422\u043e\u0432\u0430\u0440': out of order"},
+      {"salesmen.dic.undo", Damage::Junk, Op::Check, "1, the first salesmen.dic.undo: a safety copy left behind: a change of salesmen.dic was cut off (the next start of the program undoes it)"},
+      {"CHANGES.LOG", Damage::Junk, Op::Check, "4, the first CHANGES.LOG: the line after entry 0 (at byte 0) is not a whole entry or fails its hash"},
   };
   // A directory, a FIFO, no read and no write permission in place of each
   // file, for each operation that uses it.  A work or output file is written
@@ -413,6 +437,9 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
       {"SELL1.BAS.undo", Op::Journal, "io error", "io error", "io error", "io error"},
       {"SELLSMEN.HLP", Op::Help, diskError, diskError, diskError, diskError},
       {"PRINTER.STP", Op::PrinterSetup, "PRN", "PRN", "PRN", "PRN"},
+      {"SELL1.BAS", Op::Check, "1, the first SELL1.BAS: cannot be read (or is not a regular file)",
+       "1, the first SELL1.BAS: cannot be read (or is not a regular file)",
+       "1, the first SELL1.BAS: cannot be read (or is not a regular file)", "sound"},
   };
   for (const Use& u : uses) {
     table.push_back({u.file, Damage::Directory, u.op, u.directory});
