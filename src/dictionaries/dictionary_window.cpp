@@ -14,6 +14,7 @@
 #include "dialogs/message_box.h"
 #include "dictionaries/dictionary_descriptor.h"
 #include "dictionaries/dictionary_file.h"
+#include "dictionaries/undo_dialog.h"
 #include "dictionaries/dictionary_printout.h"
 #include "dictionaries/entry_dialog.h"
 #include "files/file_services.h"
@@ -106,6 +107,7 @@ void DrawWindow(const Window& w) {
   WriteText(d.WinAttr, d.Caption1Col, d.Caption1Row, d.Caption1);
   WriteText(d.WinAttr, d.Caption2Col, d.Caption2Row, d.Caption2);
   DrawButtonRow(d.ButtonPos.data(), ButtonCaptions(), kButtons, d.ButtonAttr, d.ButtonSelAttr, 0);
+  WriteText(d.WinAttr, static_cast<uint16_t>(d.WinX1 + 1), d.WinY2, UndoKeyLine());
 }
 
 // The entry t becomes current and visible.
@@ -234,6 +236,29 @@ class WindowList final : public ListWindowUser {
   // The first-letter jump, for a key with a character.
   ListStep OtherKey(uint8_t keyCode, uint16_t) override {
     if (keyCode == 0) return ListStep::Stay;
+    // Ctrl+Z the undo; Ctrl+L and Ctrl+R the dictionary's and the current entry's log.
+    if (keyCode == kUndoKey) {
+      switch (RunUndoDialog(w_.dict.Handle, w_.d.FileName, kDictionaryEntrySize)) {
+        case UndoDialogResult::Declined: return ListStep::Stay;
+        case UndoDialogResult::Undone:
+          w_.dict.WorkEntry = BlankEntry();
+          if (!Refresh(w_)) return End(0);
+          return ListStep::Redraw;
+        case UndoDialogResult::NoSpace:
+        case UndoDialogResult::Failed: return End(Finish(w_, 0));
+      }
+    }
+    if (keyCode == kLogKey) {
+      ShowBookLog(w_.d.FileName, nullptr, w_.d.Title);
+      return ListStep::Stay;
+    }
+    if (keyCode == kRecordLogKey) {
+      if (w_.Count() > 0 && ReadDictionaryEntry(w_.dict, w_.Current())) {
+        const std::string entry(w_.dict.ReadEntry.begin(), w_.dict.ReadEntry.end());
+        ShowBookLog(w_.d.FileName, &entry, w_.d.Title);
+      }
+      return ListStep::Stay;
+    }
     w_.Redraw = false;
     const LetterSearch found = FindByFirstLetter(w_.dict, keyCode);
     if (found == LetterSearch::ReadFailed) return End(Failed(w_, kDictionaryIoError));

@@ -14,6 +14,7 @@
 #include "console/screen.h"
 #include "dialogs/form.h"
 #include "dialogs/message_box.h"
+#include "dictionaries/undo_dialog.h"
 #include "journals/journal_forms.h"
 #include "journals/journal_list.h"
 #include "journals/journal_listing.h"
@@ -77,7 +78,8 @@ class Browser final : public ListWindowUser {
     onRecord_ = shown_ && ReadShownRecord(store_, index);
   }
   ListStep Pressed(uint8_t button) override;
-  ListStep OtherKey(uint8_t, uint16_t) override { return ListStep::Stay; }
+  // Ctrl+Z the undo; Ctrl+L and Ctrl+R the journal's and the current record's log.
+  ListStep OtherKey(uint8_t keyCode, uint16_t) override;
 
  private:
   void DrawWindow();
@@ -91,6 +93,7 @@ class Browser final : public ListWindowUser {
   Flow RefreshStep();
   Flow EntryLoop(Entry what);
   Flow Delete();
+  Flow Undo();
   Flow MaskDialog();
   void ResetMask();
   void BlankWork() { FillBytes(store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize), ' '); }
@@ -126,6 +129,7 @@ void Browser::DrawWindow() {
     for (size_t line = 0; line < 2; ++line)
       WriteText(j_.WinAttr, j_.CaptionPos[k][line].col, j_.CaptionPos[k][line].row, j_.ColumnCaption[k][line]);
   DrawButtons(0);
+  WriteText(j_.WinAttr, static_cast<uint16_t>(j_.WinX1 + 2), j_.WinY2, UndoKeyLine());
 }
 
 // A failed storage step: the files are closed already; the message it names.
@@ -288,6 +292,38 @@ ListStep Browser::Pressed(uint8_t button) {
     return ListStep::End;
   }
   return redraw_ ? ListStep::Redraw : ListStep::Stay;
+}
+
+// The journal's latest change undone through the change log; then the list
+// from its start.
+Flow Browser::Undo() {
+  switch (RunUndoDialog(store_.Handle, j_.FileName, store_.RecordSize)) {
+    case UndoDialogResult::Declined: return Flow::Continue;
+    case UndoDialogResult::Undone: break;
+    case UndoDialogResult::NoSpace:
+    case UndoDialogResult::Failed: CloseJournal(store_); return Flow::Ended;
+  }
+  BlankWork();
+  return Refresh();
+}
+
+ListStep Browser::OtherKey(uint8_t keyCode, uint16_t) {
+  if (keyCode == kUndoKey) {
+    const Flow flow = Undo();
+    if (flow != Flow::Continue) {
+      flow_ = flow;
+      return ListStep::End;
+    }
+    return ListStep::Redraw;
+  }
+  if (keyCode == kLogKey) {
+    ShowBookLog(j_.FileName, nullptr, j_.Title);
+  } else if (keyCode == kRecordLogKey && pos_.Current() < store_.ShownCount &&
+             ReadShownRecord(store_, pos_.Current())) {
+    const std::string record(reinterpret_cast<const char*>(store_.ReadRecord.data()), store_.RecordSize);
+    ShowBookLog(j_.FileName, &record, j_.Title);
+  }
+  return ListStep::Stay;
 }
 
 void Browser::Run() {
