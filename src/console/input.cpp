@@ -10,9 +10,20 @@
 
 namespace debitor {
 
-InputEventRecord InputEvent;
-uint8_t MousePresent = 0;
-uint8_t InsertMode = 1;
+namespace {
+
+InputEventRecord lastEvent;
+bool mousePresent = false;
+uint8_t insertMode = 1;
+
+}  // namespace
+
+const InputEventRecord& LastEvent() { return lastEvent; }
+void ForgetPress() { lastEvent.MouseButtons = 0; }
+bool MousePresent() { return mousePresent; }
+void SetMousePresent(bool present) { mousePresent = present; }
+uint8_t InsertMode() { return insertMode; }
+void SetInsertMode(uint8_t mode) { insertMode = mode; }
 
 namespace {
 
@@ -85,40 +96,40 @@ void WaitForInput() {
 
 bool ShutdownRequested() { return Plat().terminal->ShutdownRequested(); }
 
-void WaitEvent() {
-  InputEvent.KeyCode = 0;
-  InputEvent.KeyWord = 0;
-  InputEvent.MouseButtons = 0;
+const InputEventRecord& WaitEvent() {
+  lastEvent.KeyCode = 0;
+  lastEvent.KeyWord = 0;
+  lastEvent.MouseButtons = 0;
   for (;;) {
-    if (MousePresent) {
+    if (mousePresent) {
       MouseSample m = LookAtMouse();
       if (m.buttons != 0) {
-        InputEvent.MouseX = m.col;
-        InputEvent.MouseY = m.row;
-        InputEvent.MouseButtons = m.buttons;
+        lastEvent.MouseX = m.col;
+        lastEvent.MouseY = m.row;
+        lastEvent.MouseButtons = m.buttons;
         Delay(250);
-        return;
+        return lastEvent;
       }
     }
     if (KeyWaiting()) {
-      InputEvent.KeyWord = ReadKey();
-      InputEvent.KeyCode = KeyCodeOf(InputEvent.KeyWord);
-      return;
+      lastEvent.KeyWord = ReadKey();
+      lastEvent.KeyCode = KeyCodeOf(lastEvent.KeyWord);
+      return lastEvent;
     }
     WaitForInput();
   }
 }
 
 void ReadMouse() {
-  InputEvent.MouseX = 0;
-  InputEvent.MouseY = 0;
-  InputEvent.MouseButtons = 0;
-  if (!MousePresent) return;
+  lastEvent.MouseX = 0;
+  lastEvent.MouseY = 0;
+  lastEvent.MouseButtons = 0;
+  if (!mousePresent) return;
   MouseSample m = LookAtMouse();
   if (m.buttons == 0) return;
-  InputEvent.MouseX = m.col;
-  InputEvent.MouseY = m.row;
-  InputEvent.MouseButtons = m.buttons;
+  lastEvent.MouseX = m.col;
+  lastEvent.MouseY = m.row;
+  lastEvent.MouseButtons = m.buttons;
   Delay(250);
 }
 
@@ -138,15 +149,15 @@ bool PollKey() {
     }
   }
   if (key.scan == keys::kScanInsert) {
-    ++InsertMode;
-    SetCursorUnderline((InsertMode & 1) != 0);
+    ++insertMode;
+    SetCursorUnderline((insertMode & 1) != 0);
   }
   return true;
 }
 
 void WaitButton(uint8_t key, uint16_t firstCol, uint16_t lastCol, uint16_t row) {
   for (;;) {
-    if (MousePresent) {
+    if (mousePresent) {
       MouseSample m = LookAtMouse();
       if (m.buttons != 0 && m.row == row && m.col >= firstCol && m.col <= lastCol) return;
     }
@@ -159,7 +170,7 @@ void WaitButton(uint8_t key, uint16_t firstCol, uint16_t lastCol, uint16_t row) 
 }
 
 void InitMouse() {
-  MousePresent = Plat().terminal->MouseAvailable() ? 1 : 0;
+  mousePresent = Plat().terminal->MouseAvailable();
   ShowMouse();
 }
 
@@ -189,9 +200,9 @@ InputLeft InputNotUsed() { return InputLeft{In().keys.size(), In().mouse.Latched
 
 void ResetInput() {
   In() = InputState{};
-  InputEvent = InputEventRecord{};
-  MousePresent = 0;
-  InsertMode = 1;
+  lastEvent = InputEventRecord{};
+  mousePresent = false;
+  insertMode = 1;
 }
 
 }  // namespace debitor

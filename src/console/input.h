@@ -1,5 +1,5 @@
-// Keyboard and mouse: the one shared InputEvent filled by WaitEvent and
-// ReadMouse, the editors' lower-level poll (PollKey with the keypad repair
+// Keyboard and mouse: the last input event taken by WaitEvent and ReadMouse
+// (read-only to everything above), the editors' lower-level poll (PollKey with the keypad repair
 // and the Insert switch), and the BIOS-like key reads.
 //
 // The console keeps the keys and the mouse latch for every terminal: a
@@ -26,15 +26,27 @@ struct InputEventRecord {
   uint16_t KeyWord = 0;  // the whole key (scan code high, character low), 0 for none
 };
 
-extern InputEventRecord InputEvent;
-extern uint8_t MousePresent;
-extern uint8_t InsertMode;
+// The event WaitEvent or ReadMouse took last.  A dialog that gives an event
+// another meaning keeps its own copy; nothing above changes this one.
+const InputEventRecord& LastEvent();
+// The last event's press is done with: LastEvent shows no button from now on.
+void ForgetPress();
+
+// Whether the terminal reports the mouse (InitMouse asks it; a set-up may say).
+bool MousePresent();
+void SetMousePresent(bool present);
+
+// The Insert key's count, from 1: odd means insert, even overwrite.
+uint8_t InsertMode();
+void SetInsertMode(uint8_t mode);
+inline bool InsertOn() { return (InsertMode() & 1) != 0; }
 
 // The KeyCode of a key: its character code, except the scan code for Tab,
 // F2 and every key from Up (keys::kScanUp) on in scan-code order.
 uint8_t KeyCodeOf(uint16_t keyWord);
 
-void WaitEvent();
+// Waits for a key or a press; it becomes LastEvent, which is given back.
+const InputEventRecord& WaitEvent();
 void ReadMouse();
 bool PollKey();
 void WaitButton(uint8_t key, uint16_t firstCol, uint16_t lastCol, uint16_t row);

@@ -94,7 +94,7 @@ EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row
     if (!PressOn(row, col, width)) return PressAnswer::Leaves;
     // The cursor lands on the last character at or before the pressed
     // column; landing on the point counts as a press outside.
-    uint16_t landed = static_cast<uint16_t>(InputEvent.MouseX - col);
+    uint16_t landed = static_cast<uint16_t>(LastEvent().MouseX - col);
     while (landed > 0 && field[landed] == ' ') --landed;
     if (field[landed] == '.') return PressAnswer::Leaves;
     at = landed;
@@ -113,7 +113,7 @@ EditResult EditAmount(uint16_t start, uint16_t width, uint16_t col, uint16_t row
       at = 0;
       return;
     }
-    bool insert = (InsertMode & 1) != 0;
+    bool insert = InsertOn();
     if (!f.Accepts(ch, at, insert)) {
       Beep();
     } else if (insert) {

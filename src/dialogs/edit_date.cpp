@@ -113,7 +113,7 @@ EditResult EditSegmented(const SegmentedLayout& layout, uint16_t start, uint16_t
     if (!layout.mouseInField) return PressAnswer::Leaves;
     if (PressOn(row, static_cast<uint16_t>(col + width + 1), 1)) return PressAnswer::Marker;
     if (!PressOn(row, col, width)) return PressAnswer::Leaves;
-    at = static_cast<uint16_t>(InputEvent.MouseX - col);
+    at = static_cast<uint16_t>(LastEvent().MouseX - col);
     if (s.IsSeparator(at)) --at;
     return PressAnswer::Moved;
   };
@@ -126,7 +126,7 @@ EditResult EditSegmented(const SegmentedLayout& layout, uint16_t start, uint16_t
     if (scan == keys::kScanF4 && layout.onF4) {
       layout.onF4(field);
     } else if (s.Accepts(ch)) {
-      if (s.Type(ch, at, (InsertMode & 1) != 0)) s.Right(at);
+      if (s.Type(ch, at, InsertOn())) s.Right(at);
       else Beep();
     } else {
       Beep();

@@ -16,7 +16,7 @@ EditResult EditDictionaryField(uint16_t width, uint16_t col, uint16_t row) {
   for (;;) {
     if (KeyWaiting()) {
       // A key clears the last press, so the form does not take it again.
-      InputEvent.MouseButtons = 0;
+      ForgetPress();
       uint16_t key = ReadKey();
       uint8_t scan = ScanOf(key), ch = CharOf(key);
       if (ch == keys::kCharEsc || ch == keys::kCharEnter) {
@@ -31,9 +31,9 @@ EditResult EditDictionaryField(uint16_t width, uint16_t col, uint16_t row) {
       // the next key, as on every pass.
     }
     ReadMouse();
-    if (InputEvent.MouseButtons == 1) {
+    if (LastEvent().MouseButtons == 1) {
       if (PressOn(row, static_cast<uint16_t>(col + width + 1), 1)) {
-        InputEvent.MouseButtons = 0;
+        ForgetPress();
         result = kResultMarker;
       } else {
         result = kResultPress;

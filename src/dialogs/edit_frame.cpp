@@ -10,7 +10,7 @@ namespace debitor::edit {
 Happening NextInput(KeySource source) {
   for (;;) {
     ReadMouse();
-    if (InputEvent.MouseButtons == 1) return Happening{true, 0};
+    if (LastEvent().MouseButtons == 1) return Happening{true, 0};
     bool waiting = source == KeySource::Poll ? PollKey() : KeyWaiting();
     if (waiting) {
       HideMouse();
@@ -56,9 +56,11 @@ void RemoveLeadingBlanks(uint8_t* field, uint16_t width) {
   std::memset(field + (width - blanks), ' ', blanks);
 }
 
-bool PressOn(uint16_t row, uint16_t first, uint16_t count) {
-  return InputEvent.MouseY == row && InputEvent.MouseX >= first && InputEvent.MouseX < first + count;
+bool PressOn(const InputEventRecord& event, uint16_t row, uint16_t first, uint16_t count) {
+  return event.MouseY == row && event.MouseX >= first && event.MouseX < first + count;
 }
+
+bool PressOn(uint16_t row, uint16_t first, uint16_t count) { return PressOn(LastEvent(), row, first, count); }
 
 EditResult RunEditor(const EditorRules& rules, uint8_t* field, uint16_t width, uint16_t col, uint16_t row,
                      uint16_t& pos) {

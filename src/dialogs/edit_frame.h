@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "console/input.h"
 #include <functional>
 
 #include "console/keys.h"
@@ -21,7 +23,7 @@ using keys::ScanOf;
 enum class KeySource { Poll, Direct };
 
 struct Happening {
-  bool press = false;  // a press of the left button alone, at InputEvent.MouseX/Y
+  bool press = false;  // a press of the left button alone, at LastEvent().MouseX/Y
   uint16_t key = 0;    // otherwise the key taken, scan code high
 };
 
@@ -44,10 +46,12 @@ void DeleteAt(uint8_t* field, uint16_t width, uint16_t pos);
 // Moves the text left over its leading blanks, blanks entering at the end.
 void RemoveLeadingBlanks(uint8_t* field, uint16_t width);
 
-// Whether the press in InputEvent lies on row at columns first to first + count - 1.
+// Whether the press in event (LastEvent when not given) lies on row at
+// columns first to first + count - 1.
+bool PressOn(const InputEventRecord& event, uint16_t row, uint16_t first, uint16_t count);
 bool PressOn(uint16_t row, uint16_t first, uint16_t count);
 
-// What a left press at InputEvent means to an editor.
+// What a left press at LastEvent() means to an editor.
 enum class PressAnswer {
   Moved,   // the cursor went to pos; editing goes on with the next input
   Leaves,  // editing ends with kResultPress

@@ -17,7 +17,7 @@ EditResult EditText(uint16_t start, uint16_t width, uint16_t col, uint16_t row, 
   EditorRules rules;
   rules.press = [&](uint16_t& at) {
     if (!PressOn(row, col, width)) return PressAnswer::Leaves;
-    at = static_cast<uint16_t>(InputEvent.MouseX - col);
+    at = static_cast<uint16_t>(LastEvent().MouseX - col);
     return PressAnswer::Moved;
   };
   rules.left = [&](uint16_t& at) {
@@ -43,7 +43,7 @@ EditResult EditText(uint16_t start, uint16_t width, uint16_t col, uint16_t row, 
       at = 0;
     } else if (ch == keys::kCharNone) {
       // keys without a character are ignored
-    } else if (InsertMode & 1) {
+    } else if (InsertOn()) {
       if (field[width - 1] != ' ') {
         Beep();
       } else {

@@ -58,11 +58,7 @@ void RunPickList(const FormDescriptor& form, int field) {
   if (!pickList || !dictionary) return;
   uint8_t entry[15];
   std::fill(std::begin(entry), std::end(entry), ' ');
-  bool chosen = pickList(*dictionary, entry);
-  // The pick list's own presses are not presses on this form.
-  InputEvent.MouseButtons = 0;
-  InputEvent.KeyCode = 0;
-  if (!chosen) return;
+  if (!pickList(*dictionary, entry)) return;
   uint16_t width = form.FieldWidths[static_cast<size_t>(field - 1)];
   uint8_t* text = FieldData(form, field);
   for (uint16_t i = 0; i < width; ++i) text[i] = i < 15 ? entry[i] : ' ';
@@ -101,11 +97,11 @@ void DrawFormButtons(const FormDescriptor& form, int highlighted) {
   }
 }
 
-bool FieldHit(const FormDescriptor& form, uint8_t& currentField) {
-  if (InputEvent.MouseButtons == 0) return false;
+bool FieldHit(const FormDescriptor& form, const InputEventRecord& event, uint8_t& currentField) {
+  if (event.MouseButtons == 0) return false;
   for (int i = 1; i <= FieldCount(form); ++i) {
     const ScreenPos& at = form.FieldPos[static_cast<size_t>(i - 1)];
-    if (edit::PressOn(at.row, at.col, ClickWidth(form, i))) {
+    if (edit::PressOn(event, at.row, at.col, ClickWidth(form, i))) {
       currentField = static_cast<uint8_t>(i);
       return true;
     }
@@ -113,25 +109,25 @@ bool FieldHit(const FormDescriptor& form, uint8_t& currentField) {
   return false;
 }
 
-bool ButtonHit(const FormDescriptor& form, uint8_t& currentButton) {
-  if (InputEvent.MouseButtons == 0) return false;
+ButtonPress ButtonHit(const FormDescriptor& form, const InputEventRecord& event, uint8_t& currentButton) {
+  if (event.MouseButtons == 0) return ButtonPress::None;
   for (int k = 1; k <= ButtonCount(form); ++k) {
     size_t i = static_cast<size_t>(k - 1);
     const ScreenPos& at = form.ButtonPos[i];
-    if (edit::PressOn(at.row, at.col, static_cast<uint16_t>(form.ButtonCaptions[i].size()))) {
-      if (k == currentButton) InputEvent.KeyCode = keys::kCharEnter;
+    if (edit::PressOn(event, at.row, at.col, static_cast<uint16_t>(form.ButtonCaptions[i].size()))) {
+      const bool again = k == currentButton;
       currentButton = static_cast<uint8_t>(k);
-      return true;
+      return again ? ButtonPress::Pressed : ButtonPress::Current;
     }
   }
-  return false;
+  return ButtonPress::None;
 }
 
-void StepButton(const FormDescriptor& form, uint8_t& currentButton) {
+void StepButton(const FormDescriptor& form, uint8_t keyCode, uint8_t& currentButton) {
   int count = ButtonCount(form);
   if (count == 0) return;
-  if (InputEvent.KeyCode == keys::kScanLeft) currentButton = static_cast<uint8_t>(currentButton <= 1 ? count : currentButton - 1);
-  else if (InputEvent.KeyCode == keys::kScanRight) currentButton = static_cast<uint8_t>(currentButton >= count ? 1 : currentButton + 1);
+  if (keyCode == keys::kScanLeft) currentButton = static_cast<uint8_t>(currentButton <= 1 ? count : currentButton - 1);
+  else if (keyCode == keys::kScanRight) currentButton = static_cast<uint8_t>(currentButton >= count ? 1 : currentButton + 1);
 }
 
 void RunForm(FormDescriptor& form) {
@@ -149,6 +145,7 @@ void RunForm(FormDescriptor& form) {
   DrawFormButtons(form, 0);
 
   bool inFields = fields > 0;
+  bool escaped = false;
   for (;;) {
     while (inFields) {
       size_t k = static_cast<size_t>(field - 1);
@@ -158,9 +155,13 @@ void RunForm(FormDescriptor& form) {
       // The low byte tells most endings apart: F4 and the marker, Esc, Down,
       // Enter and Tab; Up is told by its scan code.
       uint8_t low = keys::CharOf(result), high = keys::ScanOf(result);
-      if (kind.pickList && low == keys::kScanF4) RunPickList(form, field);
-      FieldHit(form, field);
-      if (ButtonHit(form, button) || low == keys::kCharEsc) {
+      // The pick list's own presses are not presses on this form.
+      if (kind.pickList && low == keys::kScanF4) {
+        RunPickList(form, field);
+        continue;
+      }
+      FieldHit(form, LastEvent(), field);
+      if (ButtonHit(form, LastEvent(), button) != ButtonPress::None || low == keys::kCharEsc) {
         inFields = false;
         break;
       }
@@ -174,18 +175,19 @@ void RunForm(FormDescriptor& form) {
     while (!inFields) {
       DrawFormButtons(form, button);
       ShowMouse();
-      WaitEvent();
+      const InputEventRecord event = WaitEvent();
       HideMouse();
-      if (InputEvent.KeyCode == keys::kScanUp && fields > 0) {
+      if (event.KeyCode == keys::kScanUp && fields > 0) {
         field = static_cast<uint8_t>(fields);
         inFields = true;
-      } else if (FieldHit(form, field)) {
+      } else if (FieldHit(form, event, field)) {
         inFields = true;
       } else {
-        ButtonHit(form, button);
+        const bool pressed = ButtonHit(form, event, button) == ButtonPress::Pressed;
         DrawFormButtons(form, 0);
-        StepButton(form, button);
-        if (InputEvent.KeyCode == keys::kCharEnter || InputEvent.KeyCode == keys::kCharEsc) {
+        StepButton(form, event.KeyCode, button);
+        if (pressed || event.KeyCode == keys::kCharEnter || event.KeyCode == keys::kCharEsc) {
+          escaped = event.KeyCode == keys::kCharEsc;
           closed = true;
           break;
         }
@@ -196,7 +198,7 @@ void RunForm(FormDescriptor& form) {
     if (closed) break;
   }
 
-  form.Result = InputEvent.KeyCode == keys::kCharEsc ? kFormEscaped : button;
+  form.Result = escaped ? kFormEscaped : button;
   RestoreScreen();
 }
 

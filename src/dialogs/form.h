@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "console/input.h"
 #include "console/keys.h"
 #include "console/screen_pos.h"
 
@@ -68,14 +69,18 @@ void DrawFormFields(const FormDescriptor& form);
 // The buttons; button highlighted (1-based) in ButtonSelAttr, 0 for none.
 void DrawFormButtons(const FormDescriptor& form, int highlighted);
 
-// On a press (any button) in InputEvent on a field's click area, that field
+// On a press (any button) in event on a field's click area, that field
 // becomes current; true when one was found.
-bool FieldHit(const FormDescriptor& form, uint8_t& currentField);
-// On a press on a button, that button becomes current; a press on the button
-// already current also sets InputEvent.KeyCode to Enter.  True when one was found.
-bool ButtonHit(const FormDescriptor& form, uint8_t& currentButton);
-// Left and Right in InputEvent.KeyCode move the current button, wrapping round.
-void StepButton(const FormDescriptor& form, uint8_t& currentButton);
+bool FieldHit(const FormDescriptor& form, const InputEventRecord& event, uint8_t& currentField);
+enum class ButtonPress : uint8_t {
+  None,     // no button there
+  Current,  // the button pressed became current
+  Pressed,  // the button pressed was current already: it is pressed, as by Enter
+};
+// A press (any button) in event on a button: it becomes current.
+ButtonPress ButtonHit(const FormDescriptor& form, const InputEventRecord& event, uint8_t& currentButton);
+// Left and Right move the current button, wrapping round.
+void StepButton(const FormDescriptor& form, uint8_t keyCode, uint8_t& currentButton);
 
 // The pick list of a dictionary-bound field: shows the dictionary's list and
 // lets the operator choose a word; true with the chosen entry's 15 bytes in

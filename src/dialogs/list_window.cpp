@@ -189,13 +189,13 @@ ListEnd RunListWindow(const ListLayout& l, ListWindowUser& user, ListPosition& p
   for (;;) {
     DrawButtonRow(l.ButtonPos, l.ButtonCaptions, l.ButtonCount, l.ButtonAttr, l.ButtonSelAttr, currentButton);
     ShowMouse();
-    WaitEvent();
+    const InputEventRecord event = WaitEvent();
     HideMouse();
     DrawButtonRow(l.ButtonPos, l.ButtonCaptions, l.ButtonCount, l.ButtonAttr, l.ButtonSelAttr, 0);
-    const ListEvent e = MapListEvent(InputEvent, view, currentButton, position);
+    const ListEvent e = MapListEvent(event, view, currentButton, position);
     bool redraw = e.Action == ListAction::Redraw;
     ListStep step = ListStep::Stay;
-    if (InputEvent.KeyWord != 0 && !IsListCommand(e.Key)) step = user.OtherKey(e.Key, InputEvent.KeyWord);
+    if (event.KeyWord != 0 && !IsListCommand(e.Key)) step = user.OtherKey(e.Key, event.KeyWord);
     if (step == ListStep::End) return ListEnd::Ended;
     if (step == ListStep::Redraw) redraw = true;
     if (NavigateList(position, user.Count(), l.ListRows, e.Key)) redraw = true;

@@ -40,18 +40,18 @@ bool AskYesNo(std::string_view question) {
     ShowMouse();
     WaitEvent();
     HideMouse();
-    if (InputEvent.MouseButtons != 0) {
-      if (InputEvent.MouseY == 13 && InputEvent.MouseX >= 26 && InputEvent.MouseX <= 35) {
+    if (LastEvent().MouseButtons != 0) {
+      if (LastEvent().MouseY == 13 && LastEvent().MouseX >= 26 && LastEvent().MouseX <= 35) {
         choice = 1;
         break;
       }
-      if (InputEvent.MouseY == 13 && InputEvent.MouseX >= 44 && InputEvent.MouseX <= 53) {
+      if (LastEvent().MouseY == 13 && LastEvent().MouseX >= 44 && LastEvent().MouseX <= 53) {
         choice = 2;
         break;
       }
       continue;
     }
-    uint8_t key = InputEvent.KeyCode;
+    uint8_t key = LastEvent().KeyCode;
     if (key == keys::kCharEsc) {
       choice = 2;
       break;

@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "dialogs/edit_frame.h"
 #include "dialogs/editors.h"
+#include "dialogs/form.h"
 #include "dictionaries/dictionary_descriptor.h"
 
 namespace debitor {
@@ -24,18 +25,18 @@ void DrawButtons(const EntryDialogRecord& d, int highlighted) {
 }
 
 // A press (any button) on one of the two buttons: it becomes current, and a
-// press on the button already current counts as Enter.  True when one was hit.
-bool ButtonPressed(EntryDialogRecord& d) {
-  if (InputEvent.MouseButtons == 0) return false;
+// press on the button already current counts as Enter.
+ButtonPress ButtonPressed(EntryDialogRecord& d, const InputEventRecord& event) {
+  if (event.MouseButtons == 0) return ButtonPress::None;
   for (uint8_t k = 0; k < 2; ++k) {
     const ScreenPos& at = d.ButtonPos[k];
-    if (edit::PressOn(at.row, at.col, static_cast<uint16_t>(d.ButtonCaptions[k].size()))) {
-      if (d.DlgButton == k + 1) InputEvent.KeyCode = keys::kCharEnter;
+    if (edit::PressOn(event, at.row, at.col, static_cast<uint16_t>(d.ButtonCaptions[k].size()))) {
+      const bool again = d.DlgButton == k + 1;
       d.DlgButton = static_cast<uint8_t>(k + 1);
-      return true;
+      return again ? ButtonPress::Pressed : ButtonPress::Current;
     }
   }
-  return false;
+  return ButtonPress::None;
 }
 
 bool LeavesField(uint16_t result) {
@@ -80,29 +81,33 @@ void EntryDialog(EntryDialogRecord& d) {
     DrawButtons(d, 0);
     for (;;) {
       uint16_t result = EditText(0, d.FieldLength, d.FieldCol, d.FieldRow, d.Text);
-      if (ButtonPressed(d) || LeavesField(result)) break;
+      if (ButtonPressed(d, LastEvent()) != ButtonPress::None || LeavesField(result)) break;
     }
     SetCursor(50, 50);
 
     // The buttons, until Enter, Esc, or a way back into the field.
     bool backToField = false;
+    bool escaped = false;
     for (;;) {
       DrawButtons(d, d.DlgButton);
       ShowMouse();
-      WaitEvent();
+      const InputEventRecord event = WaitEvent();
       HideMouse();
-      if (InputEvent.KeyCode == keys::kScanUp ||
-          (InputEvent.MouseButtons == 1 && edit::PressOn(d.FieldRow, d.FieldCol, d.FieldLength))) {
+      if (event.KeyCode == keys::kScanUp ||
+          (event.MouseButtons == 1 && edit::PressOn(event, d.FieldRow, d.FieldCol, d.FieldLength))) {
         backToField = true;
         break;
       }
-      ButtonPressed(d);
-      if (InputEvent.KeyCode == keys::kScanLeft) d.DlgButton = d.DlgButton == 1 ? 2 : 1;
-      else if (InputEvent.KeyCode == keys::kScanRight) d.DlgButton = d.DlgButton == 2 ? 1 : 2;
-      if (InputEvent.KeyCode == keys::kCharEnter || InputEvent.KeyCode == keys::kCharEsc) break;
+      const bool pressed = ButtonPressed(d, event) == ButtonPress::Pressed;
+      if (event.KeyCode == keys::kScanLeft) d.DlgButton = d.DlgButton == 1 ? 2 : 1;
+      else if (event.KeyCode == keys::kScanRight) d.DlgButton = d.DlgButton == 2 ? 1 : 2;
+      if (pressed || event.KeyCode == keys::kCharEnter || event.KeyCode == keys::kCharEsc) {
+        escaped = event.KeyCode == keys::kCharEsc;
+        break;
+      }
     }
     if (backToField) continue;
-    d.DlgResult = InputEvent.KeyCode == keys::kCharEsc ? kDialogEscaped : d.DlgButton;
+    d.DlgResult = escaped ? kDialogEscaped : d.DlgButton;
     RestoreScreen();
     return;
   }

@@ -126,14 +126,16 @@ void DrawControls(const ViewerState& v) {
   PutCell(kThumbCell, kScrollCol, ThumbRow(v));
 }
 
-void HandleMouse(ViewerState& v) {
-  if (InputEvent.MouseButtons != 1) return;
-  uint16_t x = InputEvent.MouseX;
-  uint16_t y = InputEvent.MouseY;
+// True when the press pressed a button (a second press on the current one).
+bool HandleMouse(ViewerState& v, const InputEventRecord& event) {
+  if (event.MouseButtons != 1) return false;
+  uint16_t x = event.MouseX;
+  uint16_t y = event.MouseY;
+  bool pressed = false;
   if (y == kBarRow) {
     for (int i = 0; i < 2; ++i) {
       if (x >= kButtons[i].Col && x < kButtons[i].Col + kButtonWidth) {
-        if (v.ViewerButton == i + 1) InputEvent.KeyCode = keys::kCharEnter;
+        if (v.ViewerButton == i + 1) pressed = true;
         v.ViewerButton = static_cast<uint8_t>(i + 1);
       }
     }
@@ -151,15 +153,16 @@ void HandleMouse(ViewerState& v) {
         PageDown(v);
     }
   }
+  return pressed;
 }
 
-void HandleKey(ViewerState& v) {
+void HandleKey(ViewerState& v, const InputEventRecord& event) {
   // Home's scan code lies below the ones KeyCode gives: told from the whole key.
-  if (InputEvent.KeyWord == keys::kHome.Word()) {
+  if (event.KeyWord == keys::kHome.Word()) {
     FirstPage(v);
     return;
   }
-  switch (InputEvent.KeyCode) {
+  switch (event.KeyCode) {
     case keys::kScanDown:
       LineDown(v);
       break;
@@ -222,14 +225,14 @@ void RunViewer(FileHandle file, std::string_view title) {
     }
     DrawControls(v);
     ShowMouse();
-    WaitEvent();
+    const InputEventRecord event = WaitEvent();
     HideMouse();
-    HandleMouse(v);
-    HandleKey(v);
-    if (InputEvent.KeyCode == keys::kCharEnter) {
+    const bool pressed = HandleMouse(v, event);
+    HandleKey(v, event);
+    if (pressed || event.KeyCode == keys::kCharEnter) {
       if (v.ViewerButton == 1) return;
       PrintFromViewer(file, v, title);
-    } else if (InputEvent.KeyCode == keys::kCharEsc) {
+    } else if (event.KeyCode == keys::kCharEsc) {
       return;
     }
   }

@@ -68,15 +68,15 @@ void RunMenu(MenuDescriptor& m) {
     ShowMouse();
     WaitEvent();
     HideMouse();
-    if (InputEvent.MouseButtons != 0) {
-      if (InputEvent.MouseButtons != 1) continue;
-      const int k = ItemAt(m, InputEvent.MouseX, InputEvent.MouseY);
+    if (LastEvent().MouseButtons != 0) {
+      if (LastEvent().MouseButtons != 1) continue;
+      const int k = ItemAt(m, LastEvent().MouseX, LastEvent().MouseY);
       if (k == 0) continue;
       if (k == m.ChosenItem) return;
       m.ChosenItem = static_cast<uint8_t>(k);
       continue;
     }
-    switch (InputEvent.KeyCode) {
+    switch (LastEvent().KeyCode) {
       case keys::kScanDown:
       case keys::kScanRight:
       case keys::kScanTab:

@@ -14,7 +14,7 @@
 namespace debitor {
 
 int RunProgram() {
-  InsertMode = 1;
+  SetInsertMode(1);
   SetCursorUnderline(true);
   DisableBlink();
   InitMouse();

@@ -28,8 +28,8 @@ TEST_F(InputTest, KeyCodesFollowTheScanCodeRule) {
   for (const auto& c : cases) term.Key(c.key);
   for (const auto& c : cases) {
     WaitEvent();
-    EXPECT_EQ(InputEvent.KeyCode, c.code) << std::hex << c.key.Word();
-    EXPECT_EQ(InputEvent.MouseButtons, 0);
+    EXPECT_EQ(LastEvent().KeyCode, c.code) << std::hex << c.key.Word();
+    EXPECT_EQ(LastEvent().MouseButtons, 0);
   }
 }
 
@@ -40,12 +40,12 @@ TEST_F(InputTest, HeldButtonRepeatsEvery250Milliseconds) {
   term.Key(kEsc);
   for (;;) {
     WaitEvent();
-    if (InputEvent.MouseButtons == 0) break;
-    EXPECT_EQ(InputEvent.MouseX, 30);
-    EXPECT_EQ(InputEvent.MouseY, 7);
+    if (LastEvent().MouseButtons == 0) break;
+    EXPECT_EQ(LastEvent().MouseX, 30);
+    EXPECT_EQ(LastEvent().MouseY, 7);
     ++events;
   }
-  EXPECT_EQ(InputEvent.KeyCode, 0x1B);
+  EXPECT_EQ(LastEvent().KeyCode, 0x1B);
   // Seen at 0, 250 and 500 ms; released at 600.
   EXPECT_EQ(events, 3);
   EXPECT_EQ(clock.NowMs() - start, 750u);
@@ -55,18 +55,18 @@ TEST_F(InputTest, AClickIsOneEventAndWithoutAMouseOnlyKeysCount) {
   term.Click(5, 6, 2);
   term.Key(kEnter);
   WaitEvent();
-  EXPECT_EQ(InputEvent.MouseButtons, 2);
+  EXPECT_EQ(LastEvent().MouseButtons, 2);
   WaitEvent();
-  EXPECT_EQ(InputEvent.KeyCode, 0x0D);
+  EXPECT_EQ(LastEvent().KeyCode, 0x0D);
 
-  MousePresent = 0;
+  SetMousePresent(false);
   term.Click(5, 6);
   term.Key(kTab);
   WaitEvent();
-  EXPECT_EQ(InputEvent.MouseButtons, 0);
-  EXPECT_EQ(InputEvent.KeyCode, 0x0F);
+  EXPECT_EQ(LastEvent().MouseButtons, 0);
+  EXPECT_EQ(LastEvent().KeyCode, 0x0F);
   ReadMouse();
-  EXPECT_EQ(InputEvent.MouseButtons, 0);
+  EXPECT_EQ(LastEvent().MouseButtons, 0);
   // Without a mouse nobody looks at the press.
   EXPECT_EQ(term.Unused(), "a press never looked at");
   term.DropScript();
@@ -93,23 +93,23 @@ TEST_F(InputTest, PollKeyRepairsKeypadKeysUnderNumLock) {
     ASSERT_TRUE(PollKey());
     EXPECT_EQ(ReadKey(), c.word) << std::hex << c.key.Word();
   }
-  EXPECT_EQ(InsertMode, 1);
+  EXPECT_EQ(InsertMode(), 1);
   EXPECT_FALSE(PollKey());
 }
 
 TEST_F(InputTest, InsertTogglesTheModeAndTheCursorShapeOnce) {
-  ASSERT_EQ(InsertMode, 1);
+  ASSERT_EQ(InsertMode(), 1);
   term.Key(kInsert);
   WaitForInput();
   ASSERT_TRUE(PollKey());
-  EXPECT_EQ(InsertMode, 2);
+  EXPECT_EQ(InsertMode(), 2);
   EXPECT_FALSE(CursorUnderline());
   ReadKey();
   term.Key(kInsert);
   WaitForInput();
   ASSERT_TRUE(PollKey());
   ReadKey();
-  EXPECT_EQ(InsertMode, 3);
+  EXPECT_EQ(InsertMode(), 3);
   EXPECT_TRUE(CursorUnderline());
 }
 

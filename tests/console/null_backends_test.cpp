@@ -42,9 +42,9 @@ TEST_F(NoBackends, EveryMemberIsThereAndDoesNothing) {
   EXPECT_EQ(today.Year, 0);
   EXPECT_FALSE(KeyWaiting());
   InitMouse();
-  EXPECT_EQ(MousePresent, 0);
+  EXPECT_FALSE(MousePresent());
   ReadMouse();
-  EXPECT_EQ(InputEvent.MouseButtons, 0);
+  EXPECT_EQ(LastEvent().MouseButtons, 0);
   EXPECT_EQ(speaker.Beeps(), 0) << "the headless speaker is not the one in use";
 }
 

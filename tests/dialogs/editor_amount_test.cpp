@@ -68,7 +68,7 @@ class EditAmountTable : public MachineTest, public ::testing::WithParamInterface
 
 TEST_P(EditAmountTable, EditsAndCompletes) {
   const EditorCase& c = GetParam();
-  InsertMode = c.insert ? 1 : 2;
+  SetInsertMode(c.insert ? 1 : 2);
   std::string buf = Field(c.before, kWidth);
   Play(term, c.script, kCol, kRow);
   EditResult result = EditAmount(c.start, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
@@ -114,7 +114,7 @@ TEST_F(EditAmount_, AnAmountThatMayBeLeftOutStaysEmpty) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    InsertMode = 1;
+    SetInsertMode(1);
     std::string buf = Field(c.before, kWidth);
     Play(term, c.script, kCol, kRow);
     EditAmount(0, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()), EmptyAmount::Stays);

@@ -54,7 +54,7 @@ class EditDateTable : public MachineTest, public ::testing::WithParamInterface<E
 TEST_P(EditDateTable, EditsTheDate) {
   const EditorCase& c = GetParam();
   clock.SetToday(2001, 3, 5);
-  InsertMode = c.insert ? 1 : 2;
+  SetInsertMode(c.insert ? 1 : 2);
   std::string buf = Field(c.before, 8) + "##";
   Play(term, c.script, kCol, kRow);
   EditResult result = EditDate(c.start, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
@@ -116,7 +116,7 @@ class EditPatternTable : public MachineTest, public ::testing::WithParamInterfac
 
 TEST_P(EditPatternTable, EditsThePattern) {
   const EditorCase& c = GetParam();
-  InsertMode = c.insert ? 1 : 2;
+  SetInsertMode(c.insert ? 1 : 2);
   std::string buf = Field(c.before, 9) + "#";
   Play(term, c.script, kCol, kRow);
   EditResult result = EditPattern(c.start, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
@@ -133,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditPatternTable, ::testing::ValuesIn(kPatternCas
 using EditPattern_ = MachineTest;
 
 TEST_F(EditPattern_, InsertDoesNotSwitchTheMode) {
-  InsertMode = 1;
+  SetInsertMode(1);
   std::string buf = Field("1", 9);
   term.Keys({keys::kInsert, keys::Typed('2'), keys::kEnter});
   EditPattern(0, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
-  EXPECT_EQ(InsertMode, 1);
+  EXPECT_EQ(InsertMode(), 1);
   EXPECT_TRUE(CursorUnderline());
   EXPECT_EQ(buf, "21 -  -  ");
 }
@@ -146,7 +146,7 @@ TEST_F(EditPattern_, InsertDoesNotSwitchTheMode) {
 using EditDictionary_ = MachineTest;
 
 TEST_F(EditDictionary_, DropsTypingSilentlyAndLeavesTheInsertModeAlone) {
-  InsertMode = 1;
+  SetInsertMode(1);
   std::string screenBefore(RowText(kRow));
   term.Type("ab1");
   term.Keys({keys::kBackspace, keys::kDelete, keys::kInsert, keys::kF1, keys::kHome});
@@ -157,7 +157,7 @@ TEST_F(EditDictionary_, DropsTypingSilentlyAndLeavesTheInsertModeAlone) {
   term.Key(keys::kEnter);
   EXPECT_EQ(EditDictionaryField(15, kCol, kRow), kResultEnter);
   EXPECT_EQ(speaker.Beeps(), 0);
-  EXPECT_EQ(InsertMode, 1);
+  EXPECT_EQ(InsertMode(), 1);
   EXPECT_EQ(RowText(kRow), screenBefore);
 }
 
@@ -175,7 +175,7 @@ TEST_F(EditDictionary_, EndsOnItsKeysAndPresses) {
   for (const auto& c : cases) {
     Play(term, c.script, kCol, kRow);
     EXPECT_EQ(EditDictionaryField(15, kCol, kRow), c.result) << c.script;
-    EXPECT_EQ(InputEvent.MouseButtons, c.buttonsAfter) << c.script;
+    EXPECT_EQ(LastEvent().MouseButtons, c.buttonsAfter) << c.script;
     EXPECT_EQ(term.StepsLeft(), 0u) << c.script;
   }
 }
@@ -188,7 +188,7 @@ TEST_F(EditDictionary_, AfterADroppedKeyThePressComesBeforeTheNextKey) {
   term.Hold(kCol + 3, kRow, 1000);
   for (int i = 0; i < 3; ++i) term.WaitForInput();
   EXPECT_EQ(EditDictionaryField(15, kCol, kRow), kResultPress);
-  EXPECT_EQ(InputEvent.MouseButtons, 1);
+  EXPECT_EQ(LastEvent().MouseButtons, 1);
   ASSERT_TRUE(KeyWaiting());
   EXPECT_EQ(ReadKey(), keys::kEnter.Word()) << "Enter is left for the next editor";
 }

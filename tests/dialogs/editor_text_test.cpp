@@ -56,7 +56,7 @@ class EditTextTable : public MachineTest, public ::testing::WithParamInterface<E
 
 TEST_P(EditTextTable, EditsTheBufferInPlace) {
   const EditorCase& c = GetParam();
-  InsertMode = c.insert ? 1 : 2;
+  SetInsertMode(c.insert ? 1 : 2);
   std::string buf = Field(c.before, kWidth);
   Play(term, c.script, kCol, kRow);
   EditResult result = EditText(c.start, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
@@ -90,27 +90,27 @@ TEST_F(EditText_, DrawsTheFieldInWhiteOnBlueAndLeavesTheNeighboursAlone) {
 
 TEST_F(EditText_, InsertTogglesTheModeAndTheCursorShape) {
   std::string buf = Field("abc", kWidth);
-  InsertMode = 1;
+  SetInsertMode(1);
   term.Key(keys::kInsert);
   term.Action([&] {
-    EXPECT_EQ(InsertMode & 1, 0);
+    EXPECT_EQ(InsertMode() & 1, 0);
     EXPECT_FALSE(CursorUnderline());
   });
   term.Key(keys::kInsert);
   term.Action([&] {
-    EXPECT_EQ(InsertMode & 1, 1);
+    EXPECT_EQ(InsertMode() & 1, 1);
     EXPECT_TRUE(CursorUnderline());
   });
   term.Type("X");
   term.Key(keys::kEnter);
   EditText(0, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));
   EXPECT_EQ(buf, Field("Xabc", kWidth));
-  EXPECT_EQ(InsertMode, 3);
+  EXPECT_EQ(InsertMode(), 3);
 }
 
 TEST_F(EditText_, LeavesAStartPastTheEndOnTheLastPosition) {
   std::string buf = Field("abcdefghijklmno", kWidth);
-  InsertMode = 2;
+  SetInsertMode(2);
   term.Type("Z");
   term.Key(keys::kEnter);
   EditText(40, kWidth, kCol, kRow, reinterpret_cast<uint8_t*>(buf.data()));

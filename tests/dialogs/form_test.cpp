@@ -344,23 +344,24 @@ TEST_F(FormTest, TheHelpersFollowTheDescriptor) {
       {51, 14, 2, 4}, {52, 14, 1, 0}, {51, 12, 4, 3}, {52, 12, 1, 0}, {35, 9, 1, 0}, {40, 10, 0, 0},
   };
   for (const auto& p : presses) {
-    InputEvent.MouseX = static_cast<uint16_t>(p.col);
-    InputEvent.MouseY = static_cast<uint16_t>(p.row);
-    InputEvent.MouseButtons = p.buttons;
+    InputEventRecord event;
+    event.MouseX = static_cast<uint16_t>(p.col);
+    event.MouseY = static_cast<uint16_t>(p.row);
+    event.MouseButtons = p.buttons;
     uint8_t field = 9;
-    EXPECT_EQ(FieldHit(form, field), p.field != 0) << p.col << "," << p.row;
+    EXPECT_EQ(FieldHit(form, event, field), p.field != 0) << p.col << "," << p.row;
     EXPECT_EQ(field, p.field != 0 ? p.field : 9) << p.col << "," << p.row;
   }
-  // ButtonHit: the current button pressed again turns into Enter.
-  InputEvent.MouseX = 40, InputEvent.MouseY = kButtonRow, InputEvent.MouseButtons = 1, InputEvent.KeyCode = 0;
+  // ButtonHit: the current button pressed again is pressed, as by Enter.
+  InputEventRecord event;
+  event.MouseX = 40, event.MouseY = kButtonRow, event.MouseButtons = 1, event.KeyCode = 0;
   uint8_t button = 1;
-  EXPECT_TRUE(ButtonHit(form, button));
+  EXPECT_EQ(ButtonHit(form, event, button), ButtonPress::Current);
   EXPECT_EQ(button, 2);
-  EXPECT_EQ(InputEvent.KeyCode, 0);
-  EXPECT_TRUE(ButtonHit(form, button));
-  EXPECT_EQ(InputEvent.KeyCode, keys::kCharEnter);
-  InputEvent.MouseX = 48;  // between two buttons
-  EXPECT_FALSE(ButtonHit(form, button));
+  EXPECT_EQ(ButtonHit(form, event, button), ButtonPress::Pressed);
+  EXPECT_EQ(event.KeyCode, 0);
+  event.MouseX = 48;  // between two buttons
+  EXPECT_EQ(ButtonHit(form, event, button), ButtonPress::None);
   EXPECT_EQ(button, 2);
 }
 

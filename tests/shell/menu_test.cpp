@@ -110,7 +110,7 @@ TEST_F(MenuTest, HoldingTheButtonHighlightsThenStarts) {
 }
 
 TEST_F(MenuTest, WithoutAMouseItWorksFromTheKeys) {
-  MousePresent = 0;
+  SetMousePresent(false);
   term.Click(30, 19);
   term.Keys({kDown, kEnter});
   RunMenu(menu);
