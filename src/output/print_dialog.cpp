@@ -84,11 +84,11 @@ bool AskWhereToPrint(const std::vector<PrinterDestination>& destinations, size_t
   for (;;) {
     Draw(destinations, l, top, current, typed);
     ShowMouse();
-    WaitEvent();
+    const InputEventRecord event = WaitEvent();
     HideMouse();
-    uint8_t key = InputEvent.KeyCode;
-    if (InputEvent.MouseButtons == 1) {
-      uint16_t x = InputEvent.MouseX, y = InputEvent.MouseY;
+    uint8_t key = event.KeyCode;
+    if (event.MouseButtons == 1) {
+      uint16_t x = event.MouseX, y = event.MouseY;
       if (x > kLeft && x < kRight && y > kTop && y <= kTop + l.rows) {
         size_t row = top + (y - kTop - 1u);
         if (row == current) key = keys::kCharEnter;
