@@ -57,14 +57,17 @@ struct WriteFate {
   bool half;     // a byte write moves only half of its bytes, then fails
 };
 
-WriteFate NextWrite() {
+// needsRoom: false for the calls that take no room on the disk (a cut, a
+// removal), which a full disk still carries out.
+WriteFate NextWrite(bool needsRoom = true) {
   if (g_faults.crashed) return {true, false};
   long n = ++g_faults.writes;
   if (g_faults.crashAfterWrite > 0 && n == g_faults.crashAfterWrite) {
     g_faults.crashed = true;  // this call still happens; nothing after it
     return {false, g_faults.shortTransfer};
   }
-  if (Fails(n, g_faults.failWriteAt)) return {!g_faults.shortTransfer, g_faults.shortTransfer};
+  if (Fails(n, g_faults.failWriteAt) && (needsRoom || !g_faults.sticky))
+    return {!g_faults.shortTransfer, g_faults.shortTransfer};
   return {false, false};
 }
 
@@ -137,7 +140,10 @@ int OpenRegular(const std::string& path, int flags, struct stat& st) {
 }
 
 bool OpenExisting(FileHandle& handle, std::string_view name, int flags) {
-  if (!BareName(name) || g_faults.crashed) return false;
+  if (!BareName(name)) return false;
+  // An open counts as a read of the seam: it fails as planned, or after a crash.
+  const long n = ++g_faults.reads;
+  if (g_faults.crashed || Fails(n, g_faults.failReadAt)) return false;
   struct stat st;
   int fd = OpenRegular(Resolve(name), flags, st);
   if (fd < 0) return false;
@@ -158,10 +164,13 @@ bool IsKnownFileOtherThan(std::string_view name, const struct stat& self) {
 }
 
 bool Create(FileHandle& handle, std::string_view name, bool output) {
-  if (!BareName(name) || g_faults.crashed) return false;
+  if (!BareName(name)) return false;
+  // The create and its cut count as one write of the seam: refused, it makes
+  // and cuts nothing; at a crash it is carried out and nothing after it.
   struct stat st;
   const std::string path = Resolve(name);
   const bool existed = lstat(path.c_str(), &st) == 0;
+  if (!CarriedOut(NextWrite(!existed))) return false;
   // Not cut on opening: the checks come first, and a refused file keeps its bytes.
   int fd = OpenRegular(path, O_RDWR | O_CREAT, st);
   if (fd < 0) return false;
@@ -178,6 +187,17 @@ bool Create(FileHandle& handle, std::string_view name, bool output) {
   }
   handle = fd;
   return true;
+}
+
+uint64_t Position(FileHandle handle) {
+  off_t pos = ::lseek(handle, 0, SEEK_CUR);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
+}
+
+// Whether setting the file's length to size shortens it (or keeps it).
+bool Shortens(FileHandle handle, uint64_t size) {
+  struct stat st;
+  return ::fstat(handle, &st) == 0 && size <= static_cast<uint64_t>(st.st_size);
 }
 
 }  // namespace
@@ -220,7 +240,7 @@ bool FileRead(FileHandle handle, uint16_t count, void* buffer) {
 }
 
 bool FileWrite(FileHandle handle, uint16_t count, const void* buffer) {
-  WriteFate fate = NextWrite();
+  WriteFate fate = NextWrite(count > 0 || !Shortens(handle, Position(handle)));
   if (count == 0) {
     if (!CarriedOut(fate)) return false;
     off_t pos = ::lseek(handle, 0, SEEK_CUR);
@@ -238,7 +258,7 @@ bool FileWriteBlock(FileHandle handle, uint32_t count, const void* buffer) {
 }
 
 bool FileTruncate(FileHandle handle, uint64_t size) {
-  WriteFate fate = NextWrite();
+  WriteFate fate = NextWrite(!Shortens(handle, size));
   if (!CarriedOut(fate)) return false;
   TellCut(handle, size);
   int r;
@@ -299,7 +319,7 @@ bool FileDelete(std::string_view name) {
   std::string path = Resolve(name);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT && !g_faults.crashed;
-  if (!CarriedOut(NextWrite())) return false;
+  if (!CarriedOut(NextWrite(false))) return false;
   return ::unlink(path.c_str()) == 0;
 }
 

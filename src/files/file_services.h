@@ -86,11 +86,13 @@ bool FileExists(std::string_view name);
 std::string FileNameOnDisk(std::string_view name);
 
 // --- the test seam ---
-// Reads are the calls of FileRead and FileReadSome.  Writes are the calls
-// that change what is on disk or make it durable: FileWrite (a zero-length
-// write, a cut, included), FileWriteBlock, FileTruncate, FileSync,
-// FileSyncDirectory, FileCreateNew and FileDelete.  (FileCreate is not
-// counted: what it does is seen through the writes that follow it.)
+// Reads are the calls of FileRead and FileReadSome, and the opens (FileOpen,
+// FileOpenRead): a failed one opens nothing.  Writes are the calls that
+// change what is on disk or make it durable: FileWrite (a zero-length write,
+// a cut, included), FileWriteBlock, FileTruncate, FileSync,
+// FileSyncDirectory, FileCreateNew, FileDelete, and FileCreate and
+// FileCreateOutput, whose creation and cut to 0 are one write (a failed one
+// creates and cuts nothing).
 // What the seam tells an observer before it carries out a change of the
 // disk (or right after a sync): the tests' power-loss model keeps from these
 // what the disk holds for certain and what only the page cache holds.
@@ -117,7 +119,9 @@ struct FileFaultPlan {
   long failWriteAt = 0;
   // The failing call transfers half of its bytes instead of none.
   bool shortTransfer = false;
-  // Every call from the failing one on fails (a full disk), not only that one.
+  // Every call from the failing one on fails (a full disk), not only that
+  // one; except the calls that take no room: a cut that shortens a file (or
+  // keeps its length), the create of an existing file (a cut to 0), a removal.
   bool sticky = false;
   // A crash: the N-th write is carried out (with shortTransfer, only half of
   // its bytes reach the file: a torn write), and from then on every read,

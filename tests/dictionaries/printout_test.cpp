@@ -147,7 +147,7 @@ TEST_F(PrintoutTest, EveryFailureAndCrashShowsAMessageAndNeverThePrintout) {
         }
       });
   EXPECT_EQ(Lines(complete).size(), 10u);
-  EXPECT_EQ(counts.writes, 10);  // one write per line
+  EXPECT_EQ(counts.writes, 11);  // the create (its cut), then one write per line
   EXPECT_GT(counts.faulted, 40);
 }
 

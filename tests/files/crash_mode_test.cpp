@@ -19,6 +19,7 @@ TEST_F(CrashModeTest, AfterTheCrashNothingReachesTheDiskAndWhatWasWrittenStays) 
   WriteFileBytes("OTHER.DAT", "keep");
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileCreate(h, "T.DAT"));
+  ResetFileFaults();  // (the create was a write)
   FileFaults().crashAfterWrite = 2;
   EXPECT_TRUE(FileWrite(h, 4, "aaaa"));
   EXPECT_FALSE(FileFaults().crashed);
@@ -60,6 +61,7 @@ TEST_F(CrashModeTest, AfterTheCrashNothingReachesTheDiskAndWhatWasWrittenStays) 
 TEST_F(CrashModeTest, ATornCrashWriteLeavesHalfItsBytes) {
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileCreate(h, "T.DAT"));
+  ResetFileFaults();
   FileFaults().crashAfterWrite = 1;
   FileFaults().shortTransfer = true;
   EXPECT_FALSE(FileWriteBlock(h, 10, "0123456789"));
@@ -92,7 +94,7 @@ TEST_F(CrashModeTest, EveryCallThatChangesTheDiskCountsAsAWrite) {
   ASSERT_TRUE(FileCreateNew(n, "N.DAT"));
   ASSERT_TRUE(FileDelete("N.DAT"));
   EXPECT_EQ(FileFaults().writes, 7);
-  EXPECT_EQ(FileFaults().reads, 0);
+  EXPECT_EQ(FileFaults().reads, 1);  // the open
   FileClose(n);
 
   // Each of them fails as the N-th write, and then changes nothing.
@@ -139,6 +141,54 @@ TEST_F(CrashModeTest, CreateNewRefusesAnyExistingNameAndDeleteFindsAnyCase) {
   EXPECT_TRUE(FileTruncate(h, 5));  // extended with zeros
   FileClose(h);
   EXPECT_EQ(ReadFileBytes("NEW.DAT"), std::string("abc\0\0", 5));
+}
+
+// Opens are reads of the seam and creates are writes: each fails as planned
+// and then opens, makes or cuts nothing; a crash at a create carries out the
+// create and its cut, and nothing after it.
+TEST_F(CrashModeTest, OpensAndCreatesFailAndCrashLikeTheOtherCalls) {
+  struct Case {
+    const char* name;
+    bool (*call)(FileHandle&);
+    bool read;            // counted as a read (else as a write)
+    const char* failed;   // T.DAT after the call failed ("-": no such file)
+    const char* crashed;  // T.DAT after a crash at the call
+  } cases[] = {
+      {"open", [](FileHandle& h) { return FileOpen(h, "T.DAT"); }, true, "old", nullptr},
+      {"open to read", [](FileHandle& h) { return FileOpenRead(h, "T.DAT"); }, true, "old", nullptr},
+      {"create over a file", [](FileHandle& h) { return FileCreate(h, "T.DAT"); }, false, "old", ""},
+      {"create of an output", [](FileHandle& h) { return FileCreateOutput(h, "T.DAT"); }, false, "old", ""},
+      {"create of a new file", [](FileHandle& h) { return FileCreate(h, "NEW.DAT"); }, false, "old", "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool crash : {false, true}) {
+      if (crash && c.read) continue;  // a crash comes at a write
+      std::filesystem::remove("NEW.DAT");
+      WriteFileBytes("T.DAT", "old");
+      ResetFileFaults();
+      if (crash) {
+        FileFaults().crashAfterWrite = 1;
+      } else if (c.read) {
+        FileFaults().failReadAt = 1;
+      } else {
+        FileFaults().failWriteAt = 1;
+      }
+      FileHandle h = kNoFile;
+      const bool done = c.call(h);
+      EXPECT_EQ(done, crash);
+      EXPECT_EQ(h == kNoFile, !crash);
+      EXPECT_EQ(c.read ? FileFaults().reads : FileFaults().writes, 1);
+      FileClose(h);
+      EXPECT_EQ(ReadFileBytes("T.DAT"), crash ? c.crashed : c.failed);
+      // A new file is made only by a create that was carried out.
+      EXPECT_EQ(std::filesystem::exists("NEW.DAT"), crash && std::string(c.name) == "create of a new file");
+      // The next call of the same kind works (a crash stops every one).
+      ResetFileFaults();
+      EXPECT_TRUE(c.call(h));
+      FileClose(h);
+    }
+  }
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ TEST_F(FileServicesTest, NamesAreFoundWhateverTheirCase) {
 TEST_F(FileServicesTest, TheSeamFailsTheNthReadOrWriteOrMakesItShort) {
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileCreate(h, "T.DAT"));
+  ResetFileFaults();  // (the create was a write)
   FileFaults().failWriteAt = 2;
   EXPECT_TRUE(FileWrite(h, 4, "aaaa"));
   EXPECT_FALSE(FileWrite(h, 4, "bbbb"));

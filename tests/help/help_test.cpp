@@ -101,9 +101,11 @@ TEST_F(HelpTest, WriteFailuresShowTheDiskErrorAndNoHelp) {
     size_t sizeLeft;
   };
   const Case cases[] = {
-      {"the first line cannot be written", 1, false, 0},
-      {"a line half written", 50, true, 49 * 80 + 40},
-      {"the last line", 140, false, 139 * 80},
+      // (the file's create is the first write)
+      {"the file cannot be created", 1, false, 0},
+      {"the first line cannot be written", 2, false, 0},
+      {"a line half written", 51, true, 49 * 80 + 40},
+      {"the last line", 141, false, 139 * 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

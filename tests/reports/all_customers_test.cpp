@@ -369,14 +369,17 @@ TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
   WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
   SetPeriod("", "");
   ReportWindowBytes = 80;  // one line a write
-  // The fill, the two header lines and the slot write-back go through; then
-  // the disk is full and the first block line gets only half its bytes.
-  FileFaults().failWriteAt = 5;
+  // The three creates, the fill, the two header lines and the slot
+  // write-back go through; then the disk is full and the first block line
+  // gets only half its bytes.  The report that stopped is cut to nothing (a
+  // cut takes no room).
+  FileFaults().failWriteAt = 8;
   FileFaults().sticky = true;
   FileFaults().shortTransfer = true;
   ExpectFailureWith("Ошибка чтения/записи на диск !");
+  EXPECT_EQ(FileFaults().writes, 8 + 3);  // then the cuts of the two work files and the report, and no other write
   ExpectCleanEnd();
-  EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT").size(), 160u + 40u);
+  EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT").size(), 0u);
 }
 
 TEST_F(AllCustomersReport, AReportFileThatCannotBeCreatedStopsBeforeTheScreenIsSaved) {

@@ -627,8 +627,11 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
       ++stopped;
       EXPECT_TRUE(offFirst);
       EXPECT_EQ(term.StepsLeft(), 0u);
-      EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos) << seen;
-      EXPECT_EQ(seen.find("Отсутствуют данные !"), std::string::npos);
+      // The first write creates the report file: when it cannot be made, the
+      // report says there is nothing to show; every later fault is a disk error.
+      const bool created = reads || n > 1;
+      EXPECT_EQ(seen.find("Ошибка чтения/записи на диск !") != std::string::npos, created) << seen;
+      EXPECT_EQ(seen.find("Отсутствуют данные !") != std::string::npos, !created) << seen;
       // Nothing of a report that stopped stays to take up the disk.
       EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), "");
     }
@@ -695,7 +698,10 @@ TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhol
           while (term.StepsLeft() > 0) term.WaitForInput();
           while (KeyWaiting()) ReadKey();
         } else {
-          EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos) << seen;
+          // (The first write is the report file's create, refused with "no data".)
+          const bool created = run.fault == SweepFault::FailRead || run.n > 1 || run.crashed();
+          EXPECT_NE(seen.find(created ? "Ошибка чтения/записи на диск !" : "Отсутствуют данные !"), std::string::npos)
+              << seen;
           EXPECT_EQ(term.StepsLeft(), 0u) << "one message, once";
           // The next report, after the fresh start, is whole.
           ASSERT_TRUE(Make("Иванов", kFull));
@@ -711,14 +717,15 @@ TEST_F(CustomerReport, AFullDiskWhileWritingTheBlocks) {
   WriteFileBytes("SELL1.BAS", Records({Operation("01.03.98", "Н-1", "Иванов", "Товар", "7.00")}));
   SetPeriod("", "");
   ReportWindowBytes = 80;  // one line a write
-  // The header goes through; the first block line gets half its bytes and
-  // nothing after it is written.
-  FileFaults().failWriteAt = 9;
+  // The create and the header go through; the first block line gets half
+  // its bytes and nothing after it is written but the cut of the report that
+  // stopped (a cut takes no room).
+  FileFaults().failWriteAt = 10;
   FileFaults().sticky = true;
   FileFaults().shortTransfer = true;
   ExpectFailureWith("Иванов", kFull, "Ошибка чтения/записи на диск !");
   ExpectCleanEnd();
-  EXPECT_EQ(ReadFileBytes("SELL_REP.TXT").size(), 640u + 40u);
+  EXPECT_EQ(ReadFileBytes("SELL_REP.TXT").size(), 0u);
 }
 
 TEST_F(CustomerReport, AJournalThatCannotBeReadToItsEndStopsTheReport) {

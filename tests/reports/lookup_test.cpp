@@ -50,6 +50,7 @@ TEST_F(Lookup, ReaderStopsAtAFailedRead) {
   WriteFileBytes("F.DAT", std::string(300, 'a'));
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileOpen(h, "F.DAT"));
+  ResetFileFaults();  // (the open was a read)
   SequentialReader reader(100);
   FileFaults().failReadAt = 2;
   reader.Start(h, 0);

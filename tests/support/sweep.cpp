@@ -62,6 +62,7 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
   };
   for (auto [fault, wanted] : kinds) {
     if (!wanted) continue;
+    long reachedRuns = 0;
     for (long n = 1;; ++n) {
       if (n > options.limit) {
         ADD_FAILURE() << SweepFaultName(fault) << ": the operation still reaches fault " << n;
@@ -87,10 +88,24 @@ SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool
         EXPECT_EQ(OpenDescriptorCount(), descriptors) << "a file was left open";
       }
       ++counts.runs;
-      if (run.reached) ++counts.faulted;
+      if (run.reached) {
+        ++counts.faulted;
+        ++reachedRuns;
+      }
       check(run);
       CheckLogAgreesWithBooks();
       if (!run.reached) {
+        // The clean run ends the kind: every point before it was reached,
+        // from the first on, and each kind's clean run is the same.
+        const long points = fault == SweepFault::FailRead ? reads : writes;
+        EXPECT_TRUE(reachedRuns == points && n == points + 1) << SweepFaultName(fault) << ": the faulted runs did not reach every "
+                                 << (fault == SweepFault::FailRead ? "read" : "write") << " of the clean run";
+        if (counts.kinds > 0) {
+          EXPECT_TRUE(counts.reads == reads && counts.writes == writes)
+              << SweepFaultName(fault) << ": the clean run made " << reads << " reads and " << writes
+              << " writes, another kind's " << counts.reads << " and " << counts.writes;
+        }
+        ++counts.kinds;
         counts.reads = reads;
         counts.writes = writes;
         break;

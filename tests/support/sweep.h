@@ -68,11 +68,18 @@ struct SweepOptions {
   bool checkDescriptors = true;
 };
 
+// Each kind's runs go from N = 1 to the clean run; the sweep fails the test
+// when a kind's faulted runs are not exactly the reads (for failed reads) or
+// the writes (for the others) of its clean run, or when two kinds' clean runs
+// differ.  So for every sweep:
+//   faulted == reads + (kinds - 1) * writes (with failed reads swept),
+//   runs == faulted + kinds.
 struct SweepCounts {
   long runs = 0;     // every run, the clean ones included
   long faulted = 0;  // runs in which the fault happened
   long reads = 0;    // reads and writes of the clean run
   long writes = 0;
+  long kinds = 0;    // the kinds of fault swept
 };
 
 SweepCounts Sweep(const std::function<void()>& prepare, const std::function<bool()>& operation,

@@ -108,8 +108,15 @@ TEST_F(OutputSweep, AllCustomersReport) {
           EXPECT_TRUE(Showed("Ошибка чтения/записи на диск !")) << seen;
         }
         if (!run.crashed()) {
-          EXPECT_EQ(ReadFileBytes("MAS.DAT"), "");
-          EXPECT_EQ(ReadFileBytes("MASX.DAT"), "");
+          // Emptied, or never reached (the report stopped before it made
+          // them): as the earlier report left them.
+          const std::string mas = ReadFileBytes("MAS.DAT"), masx = ReadFileBytes("MASX.DAT");
+          EXPECT_TRUE(mas.empty() || mas == std::string(40, 'x')) << mas.size();
+          EXPECT_TRUE(masx.empty() || masx == std::string(30, 'y')) << masx.size();
+          // (The first write is the create of MAS.DAT.)
+          if (run.fault != SweepFault::FailRead && run.n > 1) {
+            EXPECT_EQ(mas, "");
+          }
         }
       });
   EXPECT_GE(counts.writes, 20);
