@@ -282,7 +282,7 @@ bool FileSync(FileHandle handle) {
 }
 
 bool FileSyncDirectory() {
-  WriteFate fate = NextWrite();
+  WriteFate fate = NextWrite(false);
   if (!CarriedOut(fate)) return false;
   if (!g_faults.syncsFree) {
     int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

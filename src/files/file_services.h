@@ -121,7 +121,9 @@ struct FileFaultPlan {
   bool shortTransfer = false;
   // Every call from the failing one on fails (a full disk), not only that
   // one; except the calls that take no room: a cut that shortens a file (or
-  // keeps its length), the create of an existing file (a cut to 0), a removal.
+  // keeps its length), the create of an existing file (a cut to 0), a
+  // removal, the sync of the directory's names.  (A file's sync may need
+  // room: its blocks may be placed only then.)
   bool sticky = false;
   // A crash: the N-th write is carried out (with shortTransfer, only half of
   // its bytes reach the file: a torn write), and from then on every read,

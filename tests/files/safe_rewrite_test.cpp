@@ -136,17 +136,12 @@ TEST_F(SafeRewriteTest, TheRewriteMovesBlocksNotRecords) {
 // the next start, one that answers Failed is not; after a crash the file is
 // one or the other.  Byte for byte: "before" keeps even a trailing fragment.
 // Without a crash, and unless the disk refuses every later write, a failed
-// change has put the records back already, before any recovery.  When the
-// disk refuses every write from the one that makes the copy's removal
-// durable on, the records cannot be put back and the copy's name is gone:
-// the change stands (answered as failed, since it was not known to be
-// durable).
+// change has put the records back already, before any recovery.
 void ExpectBeforeOrAfter(const SweepRun& run, const std::string& before, const std::string& after) {
   if (!run.crashed() && run.fault != test::SweepFault::FullDisk) {
     EXPECT_EQ(ReadFileBytes(kFile), run.succeeded ? after : before) << "as the change left it";
     EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
   }
-  const bool removed = !std::filesystem::exists(SafetyCopyName(kFile));
   RecoveryResult recovered = RecoverChange(kFile, kSize);
   EXPECT_NE(recovered, RecoveryResult::Failed);
   EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
@@ -157,10 +152,6 @@ void ExpectBeforeOrAfter(const SweepRun& run, const std::string& before, const s
     if (run.succeeded) {
       EXPECT_EQ(now, after);
     }
-  } else if (run.fault == test::SweepFault::FullDisk && !run.succeeded && removed) {
-    // No copy left: nothing written yet, or written up to the copy's removal.
-    EXPECT_EQ(recovered, RecoveryResult::Clean);
-    EXPECT_TRUE(now == before || now == after) << now;
   } else {
     EXPECT_EQ(now, run.succeeded ? after : before);
   }
