@@ -10,6 +10,7 @@
 //   ratio    insert / (insert - entry): at most 1.10
 //   check    the books' check over the journal and the log: within 1 s
 //   verify   the log's chain and the books against it
+//   snapshot the books and the log into backup/, read back: within 5 s
 // The first change of a book with no entry yet reads the book once for its
 // digest: shown apart.
 #include <unistd.h>
@@ -31,6 +32,7 @@
 #include "files/safe_rewrite.h"
 #include "journals/journal_record.h"
 #include "journals/journal_storage.h"
+#include "upkeep/backup.h"
 #include "upkeep/book_check.h"
 
 namespace {
@@ -151,6 +153,15 @@ int RunSize(long records) {
     return right;
   });
 
+  // A snapshot of the books and the log, read back and checked.
+  Figure snapshot;
+  ok &= Repeat({0, 3}, [&](bool counted) {
+    auto t0 = Clock::now();
+    bool right = MakeSnapshot("2026-12-30") == SnapshotResult::Made;
+    if (counted) snapshot.Add(Ms(t0, Clock::now()));
+    return right;
+  });
+
   const std::string at = Thousands(records) + " records";
   if (results.Right(at + ": insert, changes, check and verify", ok)) {
     results.Shown(at + ": the first logged change (the book read for its digest)", first);
@@ -161,6 +172,7 @@ int RunSize(long records) {
     results.RatioAtMost(at + ": insert with its entry / without it", whole / std::max(0.001, whole - entry), 1.1);
     results.TimeAtMost(at + ": the books' check (journal and log)", check, 1000);
     results.Shown(at + ": log --verify", verify);
+    results.TimeAtMost(at + ": a snapshot into backup/, read back and checked", snapshot, 5000);
   }
   return results.ExitCode();
 }

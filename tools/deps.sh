@@ -8,10 +8,10 @@ set -euo pipefail
 
 # The compiler, the build tools, libcups for printing, cairo, pango and the
 # DejaVu fonts for PDF, the libraries of the spreadsheet formats
-# (libxlsxwriter for XLSX, libzip and libxml2 for ODS), and OpenSSL's
-# libcrypto for the change log's SHA-256.
+# (libxlsxwriter for XLSX, libzip and libxml2 for ODS), OpenSSL's libcrypto
+# for the change log's SHA-256, and libarchive (with zstd) for the snapshots.
 RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
-              libxlsxwriter-dev libzip-dev libxml2-dev libssl-dev)
+              libxlsxwriter-dev libzip-dev libxml2-dev libssl-dev libarchive-dev)
 # GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
 # socket backend and the gziptoany filter for the printing tests, what the
 # install tests use (dpkg-shlibdeps for the package, file, man), poppler-utils

@@ -31,6 +31,10 @@ constexpr Command kCommands[] = {
      "a text file printed: as a PDF where the printer takes PDF, else its bytes and a form feed",
      &RunPrintFile},
     {"check", "the books' integrity, one line per finding (for cron): exit 0 when sound, 1 otherwise", &RunCheck},
+    {"backup list", "the snapshots of the books in backup/, newest first: name, date, size, record counts",
+     &RunBackupList},
+    {"backup restore NAME [--to DIR]", "the books of snapshot NAME, byte for byte, into DIR (which holds no books)",
+     &RunBackupRestore},
 };
 
 }  // namespace

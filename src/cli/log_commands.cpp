@@ -14,6 +14,7 @@
 #include "common/cp866.h"
 #include "files/book_locks.h"
 #include "files/known_files.h"
+#include "upkeep/backup.h"
 #include "upkeep/book_check.h"
 #include "upkeep/log_view.h"
 
@@ -176,6 +177,38 @@ Outcome RunCheck(const Invocation& inv) {
   if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
     return Failure("cannot write the standard output");
   return sound ? Done() : Outcome{1, ""};
+}
+
+Outcome RunBackupList(const Invocation& inv) {
+  if (chdir(inv.DataDir.c_str()) != 0) return Failure("cannot enter the data directory " + inv.DataDir);
+  std::vector<SnapshotInfo> all;
+  const bool read = ListSnapshots(all);
+  std::string out;
+  for (const SnapshotInfo& s : all) {
+    out += s.Name + "  " + s.Date + "  " + std::to_string(s.Size);
+    for (const auto& [file, count] : s.Counts) out += "  " + file + " " + std::to_string(count);
+    out += '\n';
+  }
+  if (std::fputs(out.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    return Failure("cannot write the standard output");
+  if (!read) return Failure("a snapshot in " + inv.DataDir + "/" + kBackupDir + " cannot be read whole");
+  return Done();
+}
+
+Outcome RunBackupRestore(const Invocation& inv) {
+  const std::string* to = inv.Value("--to");
+  if (!to || to->empty()) return WrongCommandLine("backup restore needs --to DIR");
+  std::string target = *to;
+  if (target[0] != '/') {
+    char* here = getcwd(nullptr, 0);
+    if (!here) return Failure("cannot tell the current directory");
+    target = std::string(here) + "/" + target;
+    free(here);
+  }
+  if (chdir(inv.DataDir.c_str()) != 0) return Failure("cannot enter the data directory " + inv.DataDir);
+  std::string error;
+  if (!RestoreSnapshot(inv.Operands.at(0), target, error)) return Failure(error);
+  return Done();
 }
 
 }  // namespace debitor

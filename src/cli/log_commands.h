@@ -12,3 +12,11 @@ Outcome RunLog(const Invocation& inv);
 Outcome RunCheck(const Invocation& inv);
 
 }  // namespace debitor
+
+namespace debitor {
+
+// backup list; backup restore NAME --to DIR.
+Outcome RunBackupList(const Invocation& inv);
+Outcome RunBackupRestore(const Invocation& inv);
+
+}  // namespace debitor

@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include "changelog/change_log.h"
+#include "common/cp866.h"
 #include "console/input.h"
 #include "console/progress.h"
 #include "console/screen.h"
@@ -9,11 +11,42 @@
 #include "output/printing.h"
 #include "reports/all_customers.h"
 #include "reports/customer_report.h"
+#include "dialogs/message_box.h"
+#include "files/file_services.h"
 #include "shell/menu.h"
+#include "upkeep/backup.h"
 
 namespace debitor {
 
+namespace {
+
+// The change log's length: it grows with every change.
+uint64_t LogLength() {
+  FileHandle h = kNoFile;
+  if (!FileOpenRead(h, kChangeLogName)) return 0;
+  const uint64_t size = FileSize(h);
+  FileClose(h);
+  return size;
+}
+
+bool AnyBook() {
+  for (const char* book : {"SELL1.BAS", "SELL2.BAS", "salesmen.dic", "towar.dic", "form_opl.dic"})
+    if (FileExists(book)) return true;
+  return false;
+}
+
+// On leaving: a snapshot of the books after a change, and otherwise when
+// today has none yet.
+void SnapshotOnLeaving(uint64_t logAtStart) {
+  const std::string today = LocalDate();
+  if (!AnyBook() || (LogLength() == logAtStart && HasSnapshot(today))) return;
+  if (MakeSnapshot(today) != SnapshotResult::Made) ShowMessage(Cp("Резервная копия не записана !"));
+}
+
+}  // namespace
+
 int RunProgram() {
+  const uint64_t logAtStart = LogLength();
   SetInsertMode(1);
   SetCursorUnderline(true);
   DisableBlink();
@@ -48,6 +81,7 @@ int RunProgram() {
         break;
     }
   } while (menu.ChosenItem != menu.ItemCount);
+  SnapshotOnLeaving(logAtStart);
 
   RemoveTimerHook();
   SetTextMode();

@@ -10,6 +10,7 @@
 #include "cli_fixture.h"
 #include "dictionaries/dictionary_descriptor.h"
 #include "dictionaries/dictionary_file.h"
+#include "upkeep/backup.h"
 
 namespace debitor::test {
 namespace {
@@ -112,6 +113,40 @@ TEST_F(LogCommand, VerifyAndCheckSayWhatDoesNotHold) {
             "towar.dic: record 2: 'Груша' comes after 'Ябло': out of order\n"
             "towar.dic: record 3: 'Груша' is there twice (as record 2)\n"
             "towar.dic: record 4: a trailing fragment of 3 bytes (not a whole entry)\n");
+}
+
+}  // namespace
+}  // namespace debitor::test
+
+namespace debitor::test {
+namespace {
+
+TEST_F(LogCommand, BackupListAndRestore) {
+  Book("salesmen.dic", CliField("Альфа", 15) + CliField("Гамма", 15));
+  Book("SELL1.BAS", CliRecord("02.01.26", "1", "Альфа", "Товар", "10.00"));
+  InBooks([](DictionaryFile& d) { Add(d, "Бета"); });
+  {
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(data);
+    ASSERT_EQ(MakeSnapshot("2026-12-29"), SnapshotResult::Made);
+    ASSERT_EQ(MakeSnapshot("2026-12-30"), SnapshotResult::Made);
+    std::filesystem::current_path(here);
+  }
+  CliResult list = Run({"backup", "list"});
+  EXPECT_EQ(list.code, 0) << list.err;
+  const std::string size30 = std::to_string(std::filesystem::file_size(data / "backup/books-2026-12-30.tar.zst"));
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n') + 1),
+            "books-2026-12-30.tar.zst  2026-12-30  " + size30 + "  SELL1.BAS 1  salesmen.dic 3  CHANGES.LOG 1\n");
+  EXPECT_NE(list.out.find("\nbooks-2026-12-29.tar.zst  2026-12-29  "), std::string::npos) << list.out;
+
+  CliResult restored = Run({"backup", "restore", "books-2026-12-30.tar.zst", "--to", "copy"});
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  for (const char* f : {"SELL1.BAS", "salesmen.dic", "CHANGES.LOG"})
+    EXPECT_EQ(Bytes(dir / "copy" / f), Bytes(data / f)) << f;
+  CliResult again = Run({"backup", "restore", "books-2026-12-30.tar.zst", "--to", "copy"});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("holds books already"), std::string::npos) << again.err;
+  EXPECT_EQ(Run({"backup", "restore", "books-2026-12-30.tar.zst"}).code, 2);
 }
 
 }  // namespace

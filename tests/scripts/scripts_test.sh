@@ -93,7 +93,7 @@ case "$case_name" in
       [ -n "$line" ] || fail "deps.sh $what installed nothing though nothing is there"
     done
     has() { grep -qw -- "$2" <<<"$1"; }
-    for p in g++ cmake ninja-build libcups2-dev libssl-dev; do
+    for p in g++ cmake ninja-build libcups2-dev libssl-dev libarchive-dev; do
       has "$installed_run" "$p" || fail "deps.sh run leaves out $p"
     done
     for p in libgtest-dev libvterm-dev cups; do
