@@ -10,6 +10,7 @@
 #include "common/strings.h"
 #include "changelog/change_log.h"
 #include "files/book_locks.h"
+#include "files/exit_cleanup.h"
 #include "files/safe_rewrite.h"
 #include "files/sequential_reader.h"
 
@@ -21,11 +22,21 @@ constexpr uint32_t kIndexEntry = 4;
 // Index entries gathered before one write.
 constexpr size_t kIndexBlock = 16 * 1024;
 
-// Ends the state after a failure: both files closed (the index not emptied),
-// the browser to end.
+// Empties and closes the index: cut to 0 (which takes no room, so even a
+// full disk allows it) or, when the cut fails, created anew.
+void EmptyIndex(JournalStorage& j) {
+  if (j.IndexHandle == kNoFile) return;
+  const bool cut = FileTruncate(j.IndexHandle, 0);
+  ForgetAtExit(j.IndexHandle);
+  FileClose(j.IndexHandle);
+  if (!cut && FileCreateOutput(j.IndexHandle, kIndexFileName)) FileClose(j.IndexHandle);
+}
+
+// Ends the state after a failure: the index emptied, both files closed, the
+// browser to end.
 JournalResult Fail(JournalStorage& j, JournalResult result) {
   FileClose(j.Handle);
-  FileClose(j.IndexHandle);
+  EmptyIndex(j);
   j.Ok = false;
   j.IndexValid = false;
   return result;
@@ -156,6 +167,14 @@ JournalResult Change(JournalStorage& j, const RecordChange& change) {
 
 }  // namespace
 
+bool JournalFitsTheIndex(uint64_t size, uint32_t recordSize) {
+  if (recordSize == 0) return false;
+  const uint64_t count = size / recordSize;
+  // Offsets are 32-bit in the index; counts are 32-bit signed.
+  return (count == 0 || (count - 1) * recordSize <= std::numeric_limits<uint32_t>::max()) &&
+         count <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+}
+
 bool MaskAccepts(const JournalDescriptor& journal, const MaskFilter& filter, const uint8_t* record) {
   return !filter.InForce || Accepts(PlanMask(journal, filter), record);
 }
@@ -171,6 +190,7 @@ JournalResult OpenJournal(JournalStorage& j, const JournalDescriptor& descriptor
     j.IndexHandle = kNoFile;
     return kJournalIoError;
   }
+  EmptyAtExit(j.IndexHandle);  // a signal that ends the program in the window leaves it empty too
   const std::string& name = descriptor.FileName;
   if (RecoverChange(name, j.RecordSize) == RecoveryResult::Failed) return Fail(j, kJournalIoError);
   if (!FileOpen(j.Handle, name)) {
@@ -189,8 +209,7 @@ JournalResult OpenJournal(JournalStorage& j, const JournalDescriptor& descriptor
 
 void CloseJournal(JournalStorage& j) {
   FileClose(j.Handle);
-  if (j.IndexHandle != kNoFile) FileTruncate(j.IndexHandle, 0);
-  FileClose(j.IndexHandle);
+  EmptyIndex(j);
   j.IndexValid = false;
 }
 
@@ -202,10 +221,7 @@ JournalResult RefreshJournal(JournalStorage& j) {
   const uint64_t size = FileSize(j.Handle);
   if (FreeSpace() < size / 2 + rs) return Fail(j, kJournalNoSpace);
   const uint64_t count = size / rs;
-  // Offsets are 32-bit in the index; counts are 32-bit signed.
-  if ((count > 0 && (count - 1) * rs > std::numeric_limits<uint32_t>::max()) ||
-      count > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-    return Fail(j, kJournalIoError);
+  if (!JournalFitsTheIndex(size, rs)) return Fail(j, kJournalTooLarge);
 
   const bool masked = j.Mask.InForce;
   const MaskPlan plan = PlanMask(*j.Descriptor, j.Mask);

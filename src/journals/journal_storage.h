@@ -28,15 +28,18 @@
 //   OpenJournal (index created empty, journal opened or created, WorkRecord
 //   all blanks, no mask in force), RefreshJournal, then the operations below,
 //   and CloseJournal when the browser ends normally.
-// Every operation that gives a JournalResult other than kJournalOk has closed
-// both files already (JournalStorage::Ok = false): the browser shows the
-// message, puts back its screen and ends.
+// Every operation that gives a JournalResult other than kJournalOk has emptied
+// the index and closed both files already (JournalStorage::Ok = false): the
+// browser shows the message, puts back its screen and ends.  A signal that
+// ends the program while the browser runs empties the index too
+// (files/exit_cleanup.h).
 //
 // Results and the browser's messages:
 //   kJournalOk          nothing to show
 //   kJournalNoSpace     "На диске нет места !"
 //   kJournalIoError     "Ошибка чтения/записи" (after DeleteShownRecord too:
 //                       the browser says why it ends)
+//   kJournalTooLarge    "Журнал больше 4 Гбайт: не помещается в индекс !"
 //   kRecordDuplicate    "Эта запись уже внесена !"    (the form opens again)
 //   kRecordBlankField   " Незаполненное поле !"        (the form opens again on Field)
 //   kRecordBadDate      "    Неуказана дата !"         (the form opens again on Field)
@@ -59,7 +62,12 @@ enum JournalResult : uint8_t {
   kJournalOk,
   kJournalNoSpace,
   kJournalIoError,
+  kJournalTooLarge,  // past what the index's 32-bit offsets reach (4 GiB)
 };
+
+// Whether a journal of that size can be indexed: every record starts below
+// 4 GiB and the count fits the shown count.
+bool JournalFitsTheIndex(uint64_t size, uint32_t recordSize);
 
 enum RecordCheck : uint8_t {
   kRecordAccepted,
@@ -113,13 +121,14 @@ void CloseJournal(JournalStorage& journal);
 
 // The free-space check, the rebuilding of the index and the location of
 // WorkRecord.  kJournalNoSpace when the free space is below size / 2 +
-// RecordSize (both files closed, the index not emptied).  Otherwise one pass
+// RecordSize (the index emptied, both files closed).  Otherwise one pass
 // over the journal: each whole record that the mask in force accepts (all,
 // without one) gets the next index entry; ShownCount := their number and
 // Located := the index of the last shown record that EntriesEqual WorkRecord
 // over RecordSize bytes (Cyrillic case folded), 0 when none does.
-// kJournalIoError when a read or an index write fails, or the journal has
-// passed 4 GiB (both files closed; the journal is never written here).
+// kJournalIoError when a read or an index write fails; kJournalTooLarge when
+// the journal is too large for the index (JournalFitsTheIndex); both files
+// closed and the index emptied.  The journal is never written here.
 JournalResult RefreshJournal(JournalStorage& journal);
 
 // Reads shown record n (0-based) into ReadRecord through the index; false,

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "changelog/change_log.h"
+#include "files/exit_cleanup.h"
 #include "files/safe_rewrite.h"
 #include "platform/backend.h"
 #include "platform/cups_printer.h"
@@ -25,6 +26,13 @@ debitor::TtyTerminal* g_terminal = nullptr;
 
 void RingBell() {
   if (g_terminal) g_terminal->Bell();
+}
+
+// Every way out, a signal included: the speaker silenced, the work files
+// that must not stay full (the journal window's index) emptied.
+void OnExit() {
+  debitor::LinuxSpeaker::SilenceNow();
+  debitor::EmptyWorkFilesAtExit();
 }
 
 bool Utf8Codeset() {
@@ -74,7 +82,7 @@ int main(int argc, char** argv) {
   debitor::CupsPrinter printer;
   int console = debitor::IsLinuxConsole(STDOUT_FILENO) ? STDOUT_FILENO : -1;
   debitor::LinuxSpeaker speaker(console, RingBell);
-  debitor::TtyTerminal::SetExitHook(&debitor::LinuxSpeaker::SilenceNow);
+  debitor::TtyTerminal::SetExitHook(&OnExit);
   if (!terminal.Open(STDIN_FILENO, STDOUT_FILENO)) {
     fputs("debitor: cannot set up the terminal.\n", stderr);
     return 1;

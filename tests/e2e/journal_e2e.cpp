@@ -3,6 +3,7 @@
 // made on the way, a second sale, a mask that shows one of them, the listing
 // in the viewer, and the menu back with item 1 highlighted.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -267,6 +268,30 @@ TEST(JournalE2E, ADeleteOnARecordTheIndexNoLongerReachesIsSaidSo) {
   ASSERT_TRUE(s.WaitExit(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Read(dir + "/SELL1.BAS"), grown);
+}
+
+// A signal that ends the program while the journal window is open leaves its
+// index empty, as the window's normal end does.
+TEST(JournalE2E, ASignalInTheJournalWindowLeavesTheIndexEmpty) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    VtermSession s;
+    const std::string dir = s.Dir();
+    const std::string journal = Record("05.03.98", "A-1", "Петров", "Стул", "1250.00") +
+                                Record("06.03.98", "B-2", "Петров", "Стул", "5.00");
+    Write(dir + "/SELL1.BAS", journal);
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(19, 3) == 0x4F; })) << s.Row(3);
+    s.Send(vt::kEnter);
+    ASSERT_TRUE(s.WaitForText(18, 52, "Всего показано:        2 ")) << s.Row(18);
+    ASSERT_EQ(Read(dir + "/COORD.DAT").size(), 8u);  // the window's index, in use
+    kill(s.Pid(), sig);
+    int status = 0;
+    ASSERT_TRUE(s.WaitExit(status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(Read(dir + "/COORD.DAT"), "");
+    EXPECT_EQ(Read(dir + "/SELL1.BAS"), journal);
+  }
 }
 
 TEST(JournalE2E, MenuItemTwoOpensThePaymentsJournalAndComesBackToItemTwo) {

@@ -329,13 +329,42 @@ TEST_F(JournalStorageTest, ARefreshWhoseIndexWriteFailsIsAFailureAndTouchesNoRec
       FileFaults().failWriteAt = at;
       FileFaults().sticky = sticky;
       EXPECT_EQ(RefreshJournal(j), kJournalIoError);
-      EXPECT_EQ(FileFaults().writes, at);  // the refresh stops at the failed write
+      EXPECT_EQ(FileFaults().writes, at + 1);  // the refresh stops at the failed write; the index is cut
+      EXPECT_EQ(ReadFileBytes(kIndexFileName), "");
       EXPECT_EQ(j.Handle, kNoFile);
       EXPECT_EQ(j.IndexHandle, kNoFile);
       EXPECT_FALSE(ReadShownRecord(j, 0));
       ResetFileFaults();
       EXPECT_EQ(ReadFileBytes(kJournal), journal);
     }
+  }
+}
+
+// The index holds 32-bit offsets: a journal whose last record starts past
+// 4 GiB cannot be shown, and says so (a sparse file: no disk is used).
+TEST_F(JournalStorageTest, AJournalTooLargeForTheIndexIsRefusedAndTheIndexEmptied) {
+  const uint64_t records = (uint64_t{1} << 32) / 70 + 2;  // the last one starts past 4 GiB
+  struct Case {
+    uint64_t size;
+    JournalResult result;
+  } cases[] = {{(records - 1) * 70, kJournalOk}, {records * 70, kJournalTooLarge}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteFileBytes(kJournal, R("01.03.98", "A"));
+    std::filesystem::resize_file(kJournal, c.size);
+    ASSERT_EQ(OpenJournal(j, SalesJournal()), kJournalOk);
+    if (c.result == kJournalOk) {
+      // Only the size is looked at here: the refresh itself is not run over 4 GiB.
+      EXPECT_TRUE(JournalFitsTheIndex(c.size, 70));
+      CloseJournal(j);
+      continue;
+    }
+    EXPECT_FALSE(JournalFitsTheIndex(c.size, 70));
+    EXPECT_EQ(RefreshJournal(j), kJournalTooLarge);
+    EXPECT_EQ(j.Handle, kNoFile);
+    EXPECT_EQ(j.IndexHandle, kNoFile);
+    EXPECT_EQ(ReadFileBytes(kIndexFileName), "");
+    EXPECT_EQ(std::filesystem::file_size(kJournal), c.size);
   }
 }
 
@@ -408,14 +437,15 @@ TEST_F(JournalStorageTest, OpeningAndClosing) {
   EXPECT_EQ(ReadFileBytes(kJournal), R("01.03.98"));
   std::filesystem::remove(kIndexFileName);
 
-  // No room for the refresh: both closed, the index not emptied.
+  // No room for the refresh: both closed, the index emptied.
   Open();
+  ASSERT_EQ(ReadFileBytes(kIndexFileName).size(), 4u);
   FileFaults().freeSpaceSet = true;
   FileFaults().freeSpace = 70 / 2 + 70 - 1;
   EXPECT_EQ(RefreshJournal(j), kJournalNoSpace);
   EXPECT_EQ(j.Handle, kNoFile);
   EXPECT_EQ(j.IndexHandle, kNoFile);
-  EXPECT_EQ(ReadFileBytes(kIndexFileName).size(), 4u);
+  EXPECT_EQ(ReadFileBytes(kIndexFileName).size(), 0u);
   // Room for the refresh but not for the safety copy: nothing changes.
   FileFaults().freeSpace = 70 / 2 + 70;
   Open();
@@ -510,6 +540,11 @@ class JournalSweep : public JournalStorageTest {
           return r == kJournalOk;
         },
         [&](const SweepRun& run) {
+          // The index is left empty however the change ended (unless the
+          // process died in the middle).
+          if (!run.crashed()) {
+            EXPECT_EQ(ReadFileBytes(kIndexFileName), "");
+          }
           JournalStorage fresh;
           ASSERT_EQ(OpenJournal(fresh, SalesJournal()), kJournalOk);
           ASSERT_EQ(RefreshJournal(fresh), kJournalOk);
