@@ -1,18 +1,21 @@
 #include "cli/reports.h"
 
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/answer.h"
 #include "cli/book_fields.h"
+#include "cli/output_file.h"
 #include "cli/quiet_platform.h"
 #include "cli/snapshot.h"
 #include "common/cp866.h"
 #include "common/strings.h"
 #include "files/file_services.h"
 #include "files/sequential_reader.h"
+#include "files/temporary_file.h"
 #include "ledger/receivables.h"
 #include "output/report_line.h"
 #include "reports/all_customers.h"
@@ -155,68 +158,147 @@ Outcome FindCustomer(const std::string& name, std::array<uint8_t, kDictionaryEnt
   return Failure("no customer '" + name + "' in " + kCustomersFile + " or the journals");
 }
 
+// The rows of the all-customers report kept in a private unnamed file: the
+// name, whether it is in the dictionary and the three figures, 40 bytes a
+// row, so that memory stays the same whatever the number of customers.
+class RowStore {
+ public:
+  static constexpr size_t kRow = kDictionaryEntrySize + 1 + 3 * 8;
+  ~RowStore() { FileClose(fd_); }
+  bool Open() {
+    if (!FileCreateTemporary(fd_)) return false;
+    out_.emplace(fd_);
+    return true;
+  }
+  void Put(const CustomerRow& row) {
+    char bytes[kRow];
+    std::memcpy(bytes, row.Name, kDictionaryEntrySize);
+    bytes[kDictionaryEntrySize] = row.InDictionary ? 1 : 0;
+    const Kopecks figures[3] = {row.Figures.Opening, row.Figures.Debit, row.Figures.Credit};
+    std::memcpy(bytes + kDictionaryEntrySize + 1, figures, sizeof figures);
+    out_->Put(std::string_view(bytes, kRow));
+  }
+  // Everything put made durable for reading back; false when a write failed.
+  bool Close() { return out_->Flush(); }
+  Outcome Each(const RowPut& put) {
+    SequentialReader reader;
+    reader.Start(fd_, 0);
+    uint8_t bytes[kRow];
+    while (reader.Read(bytes, kRow)) {
+      CustomerRow row;
+      row.Name = bytes;
+      row.InDictionary = bytes[kDictionaryEntrySize] != 0;
+      Kopecks figures[3];
+      std::memcpy(figures, bytes + kDictionaryEntrySize + 1, sizeof figures);
+      row.Figures = {figures[0], figures[1], figures[2]};
+      std::vector<Cell> cells = BalanceCells(row.Name, row.InDictionary, row.Figures);
+      if (!put(cells)) break;
+    }
+    return Done();
+  }
+
+ private:
+  FileHandle fd_ = kNoFile;
+  std::optional<BufferedOut> out_;
+};
+
+// Whether the format of the command line is made from the report file.
+bool TextShape(const Invocation& inv) {
+  const std::string* name = inv.Value("--format");
+  const OutputFormat* format = FindOutputFormat(name ? *name : "txt");
+  return format && !format->Table;
+}
+
+// The engine's pass over the books of the current directory: every customer
+// with a balance or a turnover into rows.
+Outcome SumAll(const LedgerPeriod& period, RowStore& rows, const std::string& dataDir) {
+  LedgerBooks books;
+  if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, dataDir);
+  LedgerWork work;
+  if (!CreatePrivateWork(work)) {
+    CloseLedgerBooks(books);
+    return Failure("cannot make the work files: " + ErrorText(errno));
+  }
+  LedgerStatus s = LedgerStatus::Done;
+  {
+    CustomerBalances all(books, period, work, CommandWatch());
+    s = all.Prepare();
+    if (s == LedgerStatus::Done) s = all.Sum();
+    if (s == LedgerStatus::Done)
+      s = all.ForEach([&](const CustomerRow& row) {
+        if (!row.Figures.Empty()) rows.Put(row);
+        return true;
+      });
+  }
+  CloseLedgerWork(work);
+  CloseLedgerBooks(books);
+  if (s != LedgerStatus::Done) return LedgerFailure(s, dataDir);
+  if (!rows.Close()) return Failure("cannot write a private file: no space or no access");
+  return Done();
+}
+
+// The customer of the command line found, and his figures of the period,
+// from the books of the current directory.
+Outcome SumCustomer(const Invocation& inv, const LedgerPeriod& period, std::array<uint8_t, kDictionaryEntrySize>& name,
+                    bool& inDictionary, AccountFigures& figures) {
+  LedgerBooks books;
+  if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
+  Outcome found = FindCustomer(inv.Operands.at(0), name, inDictionary);
+  LedgerStatus s = LedgerStatus::Done;
+  if (found.Ok())
+    s = CustomerMovements(books, period, name.data(), CommandWatch(), [](const Movement&) { return true; }, figures);
+  CloseLedgerBooks(books);
+  if (!found.Ok()) return found;
+  if (s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
+  return Done();
+}
+
 }  // namespace
 
 Outcome RunAllCustomersCommand(const Invocation& inv) {
   LedgerPeriod period;
   if (Outcome o = PeriodOf(inv, period); !o.Ok()) return o;
-  BookSnapshot snapshot;
-  if (Outcome taken = snapshot.Take(inv.DataDir, kReportBooks); !taken.Ok()) return taken;
-  LedgerBooks books;
-  if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
-
+  RowStore rows;
+  if (!rows.Open()) return Failure("cannot make a private file: " + ErrorText(errno));
   Answer answer;
   answer.Title = "Все покупатели";
   answer.Columns = kBalanceColumns;
-  answer.Rows = [&](const RowPut& put) {
-    LedgerWork work;
-    if (!CreatePrivateWork(work)) return Failure("cannot make the work files in the private directory");
-    CustomerBalances all(books, period, work, CommandWatch());
-    LedgerStatus s = all.Prepare();
-    if (s == LedgerStatus::Done) s = all.Sum();
-    bool putFailed = false;
-    if (s == LedgerStatus::Done)
-      s = all.ForEach([&](const CustomerRow& row) {
-        if (row.Figures.Empty()) return true;
-        std::vector<Cell> cells = BalanceCells(row.Name, row.InDictionary, row.Figures);
-        putFailed = !put(cells);
-        return !putFailed;
-      });
-    CloseLedgerWork(work);
-    if (s == LedgerStatus::Done || putFailed) return Done();
-    return LedgerFailure(s, inv.DataDir);
-  };
+  answer.Rows = [&](const RowPut& put) { return rows.Each(put); };
+  if (!TextShape(inv)) {
+    // The books are read where they are; the rows wait in the private file
+    // until the guards are let go.
+    Outcome read = ReadBooksInPlace(inv.DataDir, kReportBooks, [&] { return SumAll(period, rows, inv.DataDir); });
+    if (!read.Ok()) return read;
+    return Deliver(inv, answer);
+  }
+  // The report file is made by the report's own code, in a private copy.
+  BookSnapshot snapshot;
+  if (Outcome taken = snapshot.Take(inv.DataDir, kReportBooks); !taken.Ok()) return taken;
+  // The engine's pass says the figures that are not numbers.
+  if (Outcome summed = SumAll(period, rows, inv.DataDir); !summed.Ok()) return summed;
   answer.Text = [&](const TextPut& put) {
-    // The figures that are not numbers are said by the engine's pass.
-    Outcome rows = answer.Rows([](std::span<const Cell>) { return true; });
-    if (!rows.Ok()) return rows;
-    CloseLedgerBooks(books);
     SetReportPeriod(period);
     return ReportText("ALL_SELL.TXT", [] { return MakeAllCustomersReport(); }, put);
   };
-  Outcome outcome = Deliver(inv, answer);
-  CloseLedgerBooks(books);
-  return outcome;
+  return Deliver(inv, answer);
 }
 
 Outcome RunCustomerCommand(const Invocation& inv) {
   LedgerPeriod period;
   if (Outcome o = PeriodOf(inv, period); !o.Ok()) return o;
-  BookSnapshot snapshot;
-  if (Outcome taken = snapshot.Take(inv.DataDir, kReportBooks); !taken.Ok()) return taken;
-  LedgerBooks books;
-  if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
   std::array<uint8_t, kDictionaryEntrySize> name{};
   bool inDictionary = false;
-  if (Outcome o = FindCustomer(inv.Operands.at(0), name, inDictionary); !o.Ok()) {
-    CloseLedgerBooks(books);
-    return o;
-  }
   AccountFigures figures;
-  LedgerStatus s = CustomerMovements(books, period, name.data(), CommandWatch(),
-                                     [](const Movement&) { return true; }, figures);
-  CloseLedgerBooks(books);
-  if (s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
+  auto read = [&] { return SumCustomer(inv, period, name, inDictionary, figures); };
+  BookSnapshot snapshot;
+  Outcome outcome = Done();
+  if (!TextShape(inv)) {
+    outcome = ReadBooksInPlace(inv.DataDir, kReportBooks, read);
+  } else {
+    outcome = snapshot.Take(inv.DataDir, kReportBooks);
+    if (outcome.Ok()) outcome = read();
+  }
+  if (!outcome.Ok()) return outcome;
 
   Answer answer;
   answer.Title = "Покупатель";

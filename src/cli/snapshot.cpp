@@ -34,11 +34,22 @@ bool CopyInto(FileHandle from, int dir, std::string_view name, int& error) {
     error = errno;
     return false;
   }
-  FileSeek(from, 0);
-  std::vector<char> buffer(1 << 20);
   bool ok = true;
   error = 0;
-  for (;;) {
+  // Within one file system the kernel copies (or shares the blocks, where
+  // the file system can); elsewhere the bytes come through a buffer.
+  const uint64_t size = FileSize(from);  // leaves the position at the end
+  FileSeek(from, 0);
+  uint64_t copied = 0;
+  while (copied < size) {
+    ssize_t moved = copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(size - copied), 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;
+    copied += static_cast<uint64_t>(moved);
+  }
+  FileSeek(from, copied);
+  std::vector<char> buffer(copied == size ? 0 : 1 << 20);
+  for (; copied < size;) {
     uint32_t got = FileReadSome(from, static_cast<uint32_t>(buffer.size()), buffer.data());
     if (got == 0) break;
     if (!WriteAll(to, buffer.data(), got)) {
@@ -46,6 +57,7 @@ bool CopyInto(FileHandle from, int dir, std::string_view name, int& error) {
       ok = false;
       break;
     }
+    copied += got;
   }
   // A read that failed part way shows as a copy shorter than the file.
   if (ok && static_cast<uint64_t>(lseek(to, 0, SEEK_END)) != FileSize(from)) {
@@ -86,6 +98,14 @@ Outcome CopyBook(std::string_view book, int dir, const std::string& dataDir) {
   return Done();
 }
 
+// What a guard that is not held comes to.
+Outcome GuardFailure(BookReadResult r, const BookReadGuard& guard, const std::string& dataDir) {
+  if (r == BookReadResult::Busy)
+    return Failure("a change of " + guard.Book() + " in " + dataDir + " is in progress and did not end within " +
+                   std::to_string(kReadWaitMs / 1000) + " s; try again");
+  return Failure("cannot read " + guard.Book() + " in " + dataDir);
+}
+
 }  // namespace
 
 BookSnapshot::~BookSnapshot() {
@@ -121,11 +141,8 @@ Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::stri
   for (;;) {
     BookReadResult r = guard.Take(guarded, kReadWaitMs);
     if (r == BookReadResult::Held) break;
-    if (r == BookReadResult::Busy) {
-      outcome = Failure("a change of " + guard.Book() + " in " + dataDir + " is in progress and did not end within " +
-                        std::to_string(kReadWaitMs / 1000) + " s; try again");
-    } else if (r == BookReadResult::Failed) {
-      outcome = Failure("cannot read " + guard.Book() + " in " + dataDir);
+    if (r != BookReadResult::RecoveryPending) {
+      outcome = GuardFailure(r, guard, dataDir);
     } else {
       // Read apart from the others, its safety copy first.
       for (std::string_view book : books)
@@ -173,6 +190,23 @@ Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::stri
       return Failure("a change of " + std::string(book) + " was left half done and cannot be undone in a copy");
   }
   return Done();
+}
+
+}  // namespace debitor
+
+namespace debitor {
+
+Outcome ReadBooksInPlace(const std::string& dataDir, std::span<const std::string_view> books,
+                         const std::function<Outcome()>& read) {
+  if (chdir(dataDir.c_str()) != 0)
+    return Failure("cannot enter the data directory " + dataDir + ": " + ErrorText(errno));
+  BookReadGuard guard;
+  BookReadResult r = guard.Take(std::vector<std::string>(books.begin(), books.end()), kReadWaitMs);
+  if (r == BookReadResult::Held) return read();
+  if (r != BookReadResult::RecoveryPending) return GuardFailure(r, guard, dataDir);
+  BookSnapshot copy;
+  if (Outcome taken = copy.Take(dataDir, books); !taken.Ok()) return taken;
+  return read();
 }
 
 }  // namespace debitor

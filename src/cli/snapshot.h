@@ -14,6 +14,7 @@
 // makes (the report's work files too) is there; it is removed at the end.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,5 +44,13 @@ class BookSnapshot {
  private:
   std::string dir_;
 };
+
+// Reads the books where they are: with the data directory current and the
+// books' read guards held, read() runs (it must only read, and keep what it
+// needs for after); then the guards are let go.  When a change that a crash
+// cut off awaits its undoing, read() runs on a private copy instead (as
+// BookSnapshot makes it).  The guards' failures as for BookSnapshot.
+Outcome ReadBooksInPlace(const std::string& dataDir, std::span<const std::string_view> books,
+                         const std::function<Outcome()>& read);
 
 }  // namespace debitor

@@ -58,24 +58,41 @@ class BesideOperator : public CliTest {
 
 TEST_F(BesideOperator, AChangeInProgressIsWaitedFor) {
   Book("SELL1.BAS", Records(1, 3));
+  Book("salesmen.dic", CliField("Петров", 15));
   InData();
-  FileHandle book = kNoFile;
-  ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
-  BookChangeLock change;
-  ASSERT_TRUE(change.Take(book));
-  // The change ends 600 ms after the command started.
-  Clock::time_point start = Clock::now();
-  std::thread operatorThread([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    change.Release();
-  });
-  CliResult r = Run({"export", "sales", "--format", "csv"});
-  long long took = MsSince(start);
-  operatorThread.join();
-  FileClose(book);
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_GE(took, 600);
-  EXPECT_EQ(Documents(r.out), (std::vector<std::string>{"N1", "N2", "N3"}));
+  // The books copied (an export, a report's txt) and read where they are
+  // (a report's table).
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"export", "sales", "--format", "csv"},
+       "date,document,customer,item,amount\n2024-02-01,N1,Петров,Гвозди,1.00\n"
+       "2024-02-01,N2,Петров,Гвозди,2.00\n2024-02-01,N3,Петров,Гвозди,3.00\n"},
+      {{"report", "all-customers", "--format", "csv"},
+       "customer,in_dictionary,opening,debit,credit,closing\nПетров,1,0.00,6.00,0.00,6.00\n"},
+      {{"report", "customer", "петров", "--format", "csv"},
+       "customer,in_dictionary,opening,debit,credit,closing\nПетров,1,0.00,6.00,0.00,6.00\n"},
+  };
+  for (const Case& c : cases) {
+    FileHandle book = kNoFile;
+    ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
+    BookChangeLock change;
+    ASSERT_TRUE(change.Take(book));
+    // The change ends 600 ms after the command started.
+    Clock::time_point start = Clock::now();
+    std::thread operatorThread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      change.Release();
+    });
+    CliResult r = Run(c.args);
+    long long took = MsSince(start);
+    operatorThread.join();
+    FileClose(book);
+    EXPECT_EQ(r.code, 0) << c.args[0] << ": " << r.err;
+    EXPECT_GE(took, 600) << c.args[0];
+    EXPECT_EQ(r.out, c.out);
+  }
 }
 
 TEST_F(BesideOperator, AChangeThatDoesNotEndIsGivenUpAfterTenSeconds) {
@@ -165,6 +182,7 @@ TEST_F(BesideOperator, AChangeCutOffByACrashIsSeenUndone) {
       [&] {
         FileDelete("SELL1.BAS.undo");
         WriteFileBytes("SELL1.BAS", before);
+        WriteFileBytes("salesmen.dic", CliField("Петров", 15));
       },
       [&] {
         FileHandle book = kNoFile;
@@ -182,11 +200,20 @@ TEST_F(BesideOperator, AChangeCutOffByACrashIsSeenUndone) {
         CliResult r = Run({"export", "sales", "--format", "csv"});
         ASSERT_EQ(r.code, 0) << run.Name() << ": " << r.err;
         std::vector<std::string> docs = Documents(r.out);
+        // The report reads the books where they are unless a change awaits
+        // its undoing: the sum of N1..N12 is 78.00, without N3 75.00.
+        CliResult report = Run({"report", "customer", "Петров", "--format", "csv"});
+        ASSERT_EQ(report.code, 0) << run.Name() << ": " << report.err;
+        const std::string head = "customer,in_dictionary,opening,debit,credit,closing\n";
+        const std::string sumBefore = head + "Петров,1,0.00,78.00,0.00,78.00\n";
+        const std::string sumAfter = head + "Петров,1,0.00,75.00,0.00,75.00\n";
         if (cutOff) {
           EXPECT_EQ(docs, beforeDocs) << run.Name();
+          EXPECT_EQ(report.out, sumBefore) << run.Name();
           ++undone;
         } else {
           EXPECT_TRUE(docs == beforeDocs || docs == afterDocs) << run.Name();
+          EXPECT_EQ(report.out, docs == beforeDocs ? sumBefore : sumAfter) << run.Name();
         }
         EXPECT_EQ(DirectoryState(data), state) << run.Name();
       },
