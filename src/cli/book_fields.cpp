@@ -5,6 +5,7 @@
 
 #include "common/convert.h"
 #include "common/cp866.h"
+#include "ledger/receivables.h"
 
 namespace debitor {
 
@@ -25,9 +26,10 @@ Cell BookDateCell(const char* text8) {
 }
 
 int64_t BookKopecks(const char* text17, std::string_view book, uint64_t record) {
-  ParsedAmount amount = CheckAmount(text17, 17);
-  double kopecks = std::round(amount.Value * 100.0);
-  if (amount.Status == 0 && std::fabs(kopecks) < 9.0e18) return static_cast<int64_t>(kopecks);
+  // The engine's rule, as the reports sum them.
+  bool notANumber = false;
+  Kopecks kopecks = AmountKopecks(text17, &notANumber);
+  if (!notANumber) return kopecks;
   std::string text = FieldText(text17, 17);
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
