@@ -127,7 +127,8 @@ void Browser::DrawWindow() {
   WriteText(j_.WinAttr, j_.TitleCol, j_.TitleRow, j_.Title);
   for (size_t k = 0; k < j_.FieldCount && k < kJournalMaxFields; ++k)
     for (size_t line = 0; line < 2; ++line)
-      WriteText(j_.WinAttr, j_.CaptionPos[k][line].col, j_.CaptionPos[k][line].row, j_.ColumnCaption[k][line]);
+      WriteText(j_.WinAttr, j_.Fields[k].CaptionPos[line].col, j_.Fields[k].CaptionPos[line].row,
+                j_.Fields[k].Caption[line]);
   DrawButtons(0);
   WriteText(j_.WinAttr, static_cast<uint16_t>(j_.WinX1 + 2), j_.WinY2, UndoKeyLine());
 }

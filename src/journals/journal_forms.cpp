@@ -26,12 +26,13 @@ FormDescriptor BuildEntryForm(const JournalDescriptor& j, uint8_t* record) {
   f.ButtonAttr = j.FormButtonAttr, f.ButtonSelAttr = j.FormButtonSelAttr;
   f.FieldCount = j.FieldCount;
   for (size_t k = 0; k < j.FieldCount && k < kJournalMaxFields; ++k) {
-    f.FieldPos[k] = j.FieldPos[k];
-    f.FieldKinds[k] = KindOf(j.FieldKind[k]);
-    f.FieldDicts[k] = j.FieldDictionary[k];
-    f.FieldWidths[k] = j.FieldSize[k];
-    f.Labels[k] = j.FieldLabel[k].substr(0, 63);
-    f.LabelPos[k] = j.FieldLabelPos[k];
+    const JournalField& field = j.Fields[k];
+    f.FieldPos[k] = field.Pos;
+    f.FieldKinds[k] = KindOf(field.Kind);
+    f.FieldDicts[k] = field.Dictionary;
+    f.FieldWidths[k] = field.Size;
+    f.Labels[k] = field.Label.substr(0, 63);
+    f.LabelPos[k] = field.LabelPos;
   }
   f.DataBuffer = record;
   return f;
@@ -53,17 +54,18 @@ FormDescriptor BuildMaskForm(const JournalDescriptor& j, uint8_t* values) {
   f.ButtonAttr = j.MaskButtonAttr, f.ButtonSelAttr = j.MaskButtonSelAttr;
   f.FieldCount = j.MaskFieldCount;
   for (size_t i = 0; i < j.MaskFieldCount && i < kJournalMaxMaskFields; ++i) {
-    const int c = j.MaskFieldMap[i];
+    const MaskField& mask = j.MaskFields[i];
+    const int c = mask.RecordField;
     if (c < 1 || c > j.FieldCount) continue;
-    const size_t column = static_cast<size_t>(c - 1);
-    f.FieldPos[i] = j.MaskFieldPos[i];
+    const JournalField& tested = j.Field(c);
+    f.FieldPos[i] = mask.Pos;
     // A bound the operator does not type stays empty: it means no bound.
-    const FieldKind kind = KindOf(j.FieldKind[column]);
+    const FieldKind kind = KindOf(tested.Kind);
     f.FieldKinds[i] = kind == KindAmount ? KindOptionalAmount : kind;
-    f.FieldDicts[i] = j.FieldDictionary[column];
-    f.FieldWidths[i] = j.FieldSize[column];
-    f.Labels[i] = j.MaskLabel[i];
-    f.LabelPos[i] = j.MaskLabelPos[i];
+    f.FieldDicts[i] = tested.Dictionary;
+    f.FieldWidths[i] = tested.Size;
+    f.Labels[i] = mask.Label;
+    f.LabelPos[i] = mask.LabelPos;
   }
   f.DataBuffer = values;
   return f;

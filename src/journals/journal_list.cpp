@@ -12,8 +12,8 @@ void BuildListLine(const JournalDescriptor& journal, const uint8_t* record, PStr
   line[static_cast<size_t>(at++)] = kListSeparator;
   uint32_t offset = 0;
   for (int k = 0; k < journal.FieldCount && k < kJournalMaxFields; ++k) {
-    const int size = journal.FieldSize[static_cast<size_t>(k)];
-    const int width = journal.ColumnWidth[static_cast<size_t>(k)];
+    const int size = journal.Fields[static_cast<size_t>(k)].Size;
+    const int width = journal.Fields[static_cast<size_t>(k)].ColumnWidth;
     const uint8_t* field = record + offset;
     for (int i = 0; i < width; ++i) line[static_cast<size_t>(at + i)] = i < size ? field[i] : ' ';
     bool cut = false;

@@ -101,8 +101,8 @@ bool MakeJournalListing(const JournalDescriptor& j, const CalendarDate& today, c
   for (size_t heading = 0; heading < 2; ++heading) {
     line = pattern;
     for (size_t k = 0; k < j.FieldCount && k < kJournalMaxFields; ++k)
-      PlaceText(line, j.ColumnCaption[k][heading],
-                static_cast<uint8_t>(j.CaptionPos[k][heading].col - j.ListCol + 1));
+      PlaceText(line, j.Fields[k].Caption[heading],
+                static_cast<uint8_t>(j.Fields[k].CaptionPos[heading].col - j.ListCol + 1));
     SetLength(line, static_cast<uint8_t>(width));
     if (!out(line)) return false;
   }

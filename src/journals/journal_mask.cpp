@@ -21,11 +21,11 @@ bool BuildMask(const JournalDescriptor& j, const uint8_t* values, MaskFilter& fi
   int dates = 0, amounts = 0;
   bool any = false;
   for (int i = 1; i <= j.MaskFieldCount && i <= kJournalMaxMaskFields; ++i) {
-    const int f = j.MaskFieldMap[static_cast<size_t>(i - 1)];
+    const int f = j.MaskFields[static_cast<size_t>(i - 1)].RecordField;
     if (f < 1 || f > j.FieldCount) continue;
     const int width = j.MaskFieldWidth(i);
     const uint8_t* v = values + j.MaskFieldOffset(i);
-    switch (j.FieldKind[static_cast<size_t>(f - 1)]) {
+    switch (j.Field(f).Kind) {
       case KindText:
       case KindDictionary:
         if (v[0] != ' ' && filter.TextCount < kJournalMaxMaskFields) {
@@ -85,10 +85,10 @@ void DrawMaskStatus(const JournalDescriptor& j, const uint8_t* values) {
   for (int i = 1; i <= j.MaskFieldCount && i <= kJournalMaxMaskFields; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
     const uint8_t* v = values + j.MaskFieldOffset(i);
-    PString label(j.StatusLabel[k]);
+    PString label(j.MaskFields[k].StatusLabel);
     if (v[0] == ' ') PutAfterColon(label, all.data(), static_cast<uint16_t>(all.size()));
     else PutAfterColon(label, v, static_cast<uint16_t>(j.MaskFieldWidth(i)));
-    const ScreenPos& at = j.StatusLabelPos[k];
+    const ScreenPos& at = j.MaskFields[k].StatusLabelPos;
     WriteText(j.StatusAttr, at.col, at.row, label.View());
     SetCellAttribute(at.col, at.row, Highlight(j.StatusAttr));
   }

@@ -22,6 +22,35 @@ constexpr int kJournalMaxMaskFields = 7;
 constexpr int kJournalButtons = 7;  // mask, delete, duplicate, edit, add, print, exit
 constexpr int kJournalMaxRecordSize = kJournalMaxFields * 255;
 
+// One field of the record, with everything about it: its bytes, its kind,
+// its list column and headings, and its place in the entry form.
+struct JournalField {
+  uint8_t Size = 0;  // bytes in the record
+  FieldKind Kind = KindText;
+  const DictionaryDescriptor* Dictionary = nullptr;  // for KindDictionary
+  bool Required = false;  // a dictionary-bound field the record cannot do without (the customer)
+  uint8_t ColumnWidth = 0;
+  // The column's two heading lines (CP866, up to 16 characters each) and
+  // where they stand: first line, then second line.
+  std::array<std::string, 2> Caption{};
+  std::array<ScreenPos, 2> CaptionPos{};
+  ScreenPos Pos;      // in the entry form
+  std::string Label;  // CP866, up to 64 characters
+  ScreenPos LabelPos;
+};
+
+// One field of the mask form, and its line in the status box " Показано ":
+// the label with the blank slot after its colon into which the value in
+// force is written.
+struct MaskField {
+  uint8_t RecordField = 0;  // the record field it tests, 1-based
+  ScreenPos Pos;
+  std::string Label;  // CP866, up to 63 characters
+  ScreenPos LabelPos;
+  std::string StatusLabel;  // CP866, up to 128 characters
+  ScreenPos StatusLabelPos;
+};
+
 struct JournalDescriptor {
   std::string Title;  // CP866, up to 50 characters
   uint8_t TitleCol = 0, TitleRow = 0;
@@ -31,15 +60,10 @@ struct JournalDescriptor {
   uint8_t ButtonAttr = 0, ButtonSelAttr = 0;
   std::string FileName;  // up to 16 characters, in the current directory
   uint8_t FieldCount = 0;
-  std::array<uint8_t, kJournalMaxFields> FieldSize{};
-  std::array<uint8_t, kJournalMaxFields> ColumnWidth{};
+  std::array<JournalField, kJournalMaxFields> Fields{};
   uint8_t ListCol = 0, ListRow = 0, ListRows = 0;
   uint8_t ListAttr = 0, ListSelAttr = 0;
   uint8_t CountCol = 0, CountRow = 0;
-  // The two heading lines of each column (CP866, up to 16 characters each)
-  // and where they stand: first line, then second line.
-  std::array<std::array<std::string, 2>, kJournalMaxFields> ColumnCaption{};
-  std::array<std::array<ScreenPos, 2>, kJournalMaxFields> CaptionPos{};
 
   // The entry form.
   uint8_t FormTitleCol = 0, FormTitleRow = 0;
@@ -47,30 +71,15 @@ struct JournalDescriptor {
   uint8_t FormAttr = 0, FormFrameAttr = 0;
   std::array<ScreenPos, 3> FormButtonPos{};
   uint8_t FormButtonAttr = 0, FormButtonSelAttr = 0;
-  std::array<ScreenPos, kJournalMaxFields> FieldPos{};
-  std::array<uint8_t, kJournalMaxFields> FieldKind{};  // FieldKind values of the form engine
-  std::array<const DictionaryDescriptor*, kJournalMaxFields> FieldDictionary{};
-  // A dictionary-bound field the record cannot do without (the customer).
-  std::array<bool, kJournalMaxFields> FieldRequired{};
-  std::array<std::string, kJournalMaxFields> FieldLabel{};  // CP866, up to 64 characters
-  std::array<ScreenPos, kJournalMaxFields> FieldLabelPos{};
 
-  // The mask form; mask field i tests record field MaskFieldMap[i] (1-based).
+  // The mask form and the status box " Показано ".
   uint8_t MaskEnabled = 0;
   uint8_t MaskFieldCount = 0;
+  std::array<MaskField, kJournalMaxMaskFields> MaskFields{};
   uint8_t MaskX1 = 0, MaskY1 = 0, MaskX2 = 0, MaskY2 = 0;
-  std::array<uint8_t, kJournalMaxMaskFields> MaskFieldMap{};
-  std::array<ScreenPos, kJournalMaxMaskFields> MaskFieldPos{};
   uint8_t MaskAttr = 0, MaskFrameAttr = 0, MaskButtonAttr = 0, MaskButtonSelAttr = 0;
   std::array<ScreenPos, 3> MaskButtonPos{};
-  std::array<std::string, kJournalMaxMaskFields> MaskLabel{};  // CP866, up to 63 characters
-  std::array<ScreenPos, kJournalMaxMaskFields> MaskLabelPos{};
   uint8_t MaskTitleCol = 0, MaskTitleRow = 0;
-
-  // The status box " Показано ": each mask field's label with the blank slot
-  // after its colon into which the value in force is written.
-  std::array<std::string, kJournalMaxMaskFields> StatusLabel{};  // CP866, up to 128 characters
-  std::array<ScreenPos, kJournalMaxMaskFields> StatusLabelPos{};
   uint8_t StatusAttr = 0;
   uint8_t StatusX1 = 0, StatusY1 = 0, StatusX2 = 0, StatusY2 = 0;  // the frame's top line is on StatusY1 - 1
 
@@ -78,6 +87,8 @@ struct JournalDescriptor {
   uint32_t RecordSize() const;
   // Byte offset of field k (1-based) within the record.
   uint32_t FieldOffset(int k) const;
+  // Field k (1-based).
+  const JournalField& Field(int k) const { return Fields[static_cast<size_t>(k - 1)]; }
   // Width of a list row: a separator before each column and one after the last.
   int LineWidth() const;
   // Width of mask field i (1-based): the size of the record field it tests.

@@ -56,16 +56,16 @@ MaskPlan PlanMask(const JournalDescriptor& d, const MaskFilter& filter) {
   MaskPlan plan;
   plan.filter = &filter;
   for (int i = 1; i <= d.MaskFieldCount && i <= kJournalMaxMaskFields; ++i) {
-    const int f = d.MaskFieldMap[static_cast<size_t>(i - 1)];
+    const int f = d.MaskFields[static_cast<size_t>(i - 1)].RecordField;
     if (f < 1 || f > d.FieldCount) continue;
-    const uint8_t kind = d.FieldKind[static_cast<size_t>(f - 1)];
+    const uint8_t kind = d.Field(f).Kind;
     if (kind == KindDate && !plan.dateField) {
       plan.dateField = true;
       plan.dateOffset = d.FieldOffset(f);
     } else if (kind == KindAmount && !plan.amountField) {
       plan.amountField = true;
       plan.amountOffset = d.FieldOffset(f);
-      plan.amountWidth = d.FieldSize[static_cast<size_t>(f - 1)];
+      plan.amountWidth = d.Field(f).Size;
     }
   }
   for (int t = 0; t < filter.TextCount && t < kJournalMaxMaskFields; ++t)
@@ -127,8 +127,8 @@ bool VerifyShown(JournalStorage& j, int32_t n, uint64_t& p) {
 // journal cannot be read.
 int64_t PlaceOf(JournalStorage& j, int64_t skip) {
   const JournalDescriptor& d = *j.Descriptor;
-  const uint8_t kind = d.FieldKind[0];
-  const uint16_t width = d.FieldSize[0];
+  const uint8_t kind = d.Field(1).Kind;
+  const uint16_t width = d.Field(1).Size;
   const bool byDate = kind == KindDate;
   const bool byText = kind == KindText || kind == KindAmount || kind == KindPattern || kind == KindDictionary;
   uint16_t y = 0, m = 0, day = 0;
@@ -344,7 +344,7 @@ RecordCheckResult CheckRecordComplete(const JournalStorage& j) {
   const JournalDescriptor& d = *j.Descriptor;
   for (int k = 1; k <= d.FieldCount && k <= kJournalMaxFields; ++k) {
     const uint8_t* field = j.WorkRecord.data() + d.FieldOffset(k);
-    switch (d.FieldKind[static_cast<size_t>(k - 1)]) {
+    switch (d.Field(k).Kind) {
       case KindText:
       case KindAmount:
       case KindPattern:
@@ -354,7 +354,7 @@ RecordCheckResult CheckRecordComplete(const JournalStorage& j) {
         if (!ValidDate(field)) return {kRecordBadDate, k};
         break;
       case KindDictionary:  // only the one the record cannot do without
-        if (d.FieldRequired[static_cast<size_t>(k - 1)] && field[0] == ' ') return {kRecordBlankField, k};
+        if (d.Field(k).Required && field[0] == ' ') return {kRecordBlankField, k};
         break;
       default:
         break;

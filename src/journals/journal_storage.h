@@ -180,7 +180,7 @@ RecordCheckResult CheckRecordNotDuplicate(JournalStorage& journal);
 // For each record field in order, by its kind: a text, amount or pattern
 // field whose first character is a blank gives kRecordBlankField, a date
 // field that ValidDate refuses gives kRecordBadDate, with Field := k; a
-// dictionary-bound field only when FieldRequired (the customer), as a blank
+// dictionary-bound field only when Required (the customer), as a blank
 // text.  The first refusal ends the check.
 RecordCheckResult CheckRecordComplete(const JournalStorage& journal);
 

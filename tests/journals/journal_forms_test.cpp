@@ -49,12 +49,12 @@ TEST(JournalDescriptors, StatusLabelsHoldTheirSlots) {
   for (const JournalDescriptor* j : {&SalesJournal(), &PaymentsJournal()}) {
     for (size_t i = 0; i < 6; ++i) {
       if (!common[i]) continue;
-      EXPECT_EQ(j->StatusLabel[i].size(), lengths[i]) << i;
-      EXPECT_EQ(j->StatusLabel[i].rfind(Cp(common[i]), 0), 0u) << i;
+      EXPECT_EQ(j->MaskFields[i].StatusLabel.size(), lengths[i]) << i;
+      EXPECT_EQ(j->MaskFields[i].StatusLabel.rfind(Cp(common[i]), 0), 0u) << i;
     }
   }
-  EXPECT_EQ(U(SalesJournal().StatusLabel[3]), "Товары:" + std::string(16, ' '));
-  EXPECT_EQ(U(PaymentsJournal().StatusLabel[3]), "Форма оплаты:" + std::string(16, ' '));
+  EXPECT_EQ(U(SalesJournal().MaskFields[3].StatusLabel), "Товары:" + std::string(16, ' '));
+  EXPECT_EQ(U(PaymentsJournal().MaskFields[3].StatusLabel), "Форма оплаты:" + std::string(16, ' '));
 }
 
 TEST(JournalDescriptors, ColumnCaptionsOfEachJournal) {
@@ -74,10 +74,10 @@ TEST(JournalDescriptors, ColumnCaptionsOfEachJournal) {
   for (const JournalDescriptor* j : {&SalesJournal(), &PaymentsJournal()}) {
     for (int k = 0; k < 5; ++k) {
       const Caption& c = k == 3 ? (j == &SalesJournal() ? sales4 : payments4) : common[k];
-      EXPECT_EQ(U(j->ColumnCaption[k][0]), c.first) << k;
-      EXPECT_EQ(U(j->ColumnCaption[k][1]), c.second) << k;
-      ExpectAt(j->CaptionPos[k][0], c.firstAt, "caption", k);
-      ExpectAt(j->CaptionPos[k][1], c.secondAt, "caption", k);
+      EXPECT_EQ(U(j->Fields[k].Caption[0]), c.first) << k;
+      EXPECT_EQ(U(j->Fields[k].Caption[1]), c.second) << k;
+      ExpectAt(j->Fields[k].CaptionPos[0], c.firstAt, "caption", k);
+      ExpectAt(j->Fields[k].CaptionPos[1], c.secondAt, "caption", k);
     }
   }
 }

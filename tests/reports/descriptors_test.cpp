@@ -42,17 +42,17 @@ TEST(Descriptors, JournalFieldsLieWhereTheRecordHasThem) {
     ASSERT_EQ(d->FieldCount, 5);
     for (int k = 1; k <= 5; ++k) {
       SCOPED_TRACE(kFields[k - 1].name);
-      const size_t size = d->FieldSize[static_cast<size_t>(k - 1)];
+      const size_t size = d->Field(k).Size;
       ASSERT_LE(d->FieldOffset(k) + size, record.size());
       EXPECT_EQ(record.substr(d->FieldOffset(k), size), kFields[k - 1].text);
     }
-    EXPECT_EQ(d->FieldDictionary[2], &CustomersDictionary());
+    EXPECT_EQ(d->Fields[2].Dictionary, &CustomersDictionary());
   }
   EXPECT_EQ(SalesJournal().FileName, "SELL1.BAS");
   EXPECT_EQ(PaymentsJournal().FileName, "SELL2.BAS");
-  EXPECT_EQ(SalesJournal().FieldDictionary[3], &GoodsDictionary());
-  EXPECT_EQ(PaymentsJournal().FieldDictionary[3], &PaymentFormsDictionary());
-  EXPECT_EQ(PaymentsJournal().FieldLabel[3], Cp("Форма оплаты:"));
+  EXPECT_EQ(SalesJournal().Fields[3].Dictionary, &GoodsDictionary());
+  EXPECT_EQ(PaymentsJournal().Fields[3].Dictionary, &PaymentFormsDictionary());
+  EXPECT_EQ(PaymentsJournal().Fields[3].Label, Cp("Форма оплаты:"));
 }
 
 // The record as the reports read it: the same bytes laid over JournalRecord.
