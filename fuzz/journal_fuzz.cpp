@@ -11,7 +11,10 @@
 //   others;
 // - a refresh lists in COORD.DAT the offsets of exactly the records the mask
 //   accepts, in file order, and locates the last shown record equal to
-//   WorkRecord; a shown record reads as the record at its offset;
+//   WorkRecord; a shown record reads as the record at its offset.  What the
+//   mask accepts is decided here by a reference of its own (ReferenceAccepts),
+//   over masks of every kind: dates, amounts, and text conditions on the
+//   document, the customer and the item, alone or together;
 // - a delete or an edit through an index made stale by a change either acts
 //   on a record equal to the one read or changes nothing;
 // - the checks and reading change nothing; an operation that fails leaves
@@ -19,9 +22,13 @@
 //   refresh after a completed change that finds no room, cannot read or
 //   cannot write the index, may leave them as after it); no safety copy is left once the journal is
 //   opened again; a changed journal holds whole records only.
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "books.h"
@@ -94,13 +101,101 @@ struct Session {
   }
 };
 
+// The mask test, written apart from the storage's: a record (date at 0,
+// document at 8, customer at 23, item at 38, amount at 53) passes when it
+// meets every condition given.
+bool ReferenceAccepts(const debitor::MaskFilter& m, const std::string& r) {
+  if (!m.InForce) return true;
+  // DD.MM.YY as it stands: each group is its first byte less '0' times ten
+  // plus its second less '0'; a year below 90 is in the 2000s.
+  auto group = [&](size_t at) {
+    return static_cast<uint16_t>(10 * (static_cast<uint8_t>(r[at]) - '0') + (static_cast<uint8_t>(r[at + 1]) - '0'));
+  };
+  uint16_t year = group(6);
+  if (year < 90) year = static_cast<uint16_t>(year + 100);
+  const auto date = std::make_tuple(year, group(3), group(0));
+  if (m.DateFromGiven && date < std::make_tuple(m.DateFrom.Year, m.DateFrom.Month, m.DateFrom.Day)) return false;
+  if (m.DateToGiven && date > std::make_tuple(m.DateTo.Year, m.DateTo.Month, m.DateTo.Day)) return false;
+  // The amount: its text up to the first blank or NUL, when that is a plain
+  // decimal number (sign, digits, point, exponent) of finite value; else 0.
+  std::string text = r.substr(53, 17);
+  text = text.substr(0, text.find_first_of(std::string(" \0", 2)));
+  static const std::regex number("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?");
+  double amount = 0;
+  if (std::regex_match(text, number)) amount = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(amount)) amount = 0;
+  if (m.AmountFromGiven && amount < m.AmountFrom) return false;
+  if (m.AmountToGiven && amount > m.AmountTo) return false;
+  // Texts: the whole field, Cyrillic letters folded to capitals (0xA0-0xDF
+  // less 0x20, 0xE0-0xFF less 0x50, the rest as it is).
+  auto fold = [](uint8_t c) { return static_cast<uint8_t>(c >= 0xE0 ? c - 0x50 : c >= 0xA0 ? c - 0x20 : c); };
+  static const size_t kOffset[] = {0, 0, 8, 23, 38, 53};  // by field, 1-based
+  for (int t = 0; t < m.TextCount; ++t) {
+    const debitor::MaskTextCondition& c = m.TextConditions[static_cast<size_t>(t)];
+    for (size_t i = 0; i < c.Width; ++i)
+      if (fold(static_cast<uint8_t>(r[kOffset[c.Field] + i])) != fold(c.Value[i])) return false;
+  }
+  return true;
+}
+
 // The shown records: indices into records of those the mask accepts.
 std::vector<size_t> Shown(const Session& s, const Records& records) {
   std::vector<size_t> shown;
   for (size_t i = 0; i < records.size(); ++i)
-    if (debitor::MaskAccepts(*s.descriptor, s.mask, reinterpret_cast<const uint8_t*>(records[i].data())))
-      shown.push_back(i);
+    if (ReferenceAccepts(s.mask, records[i])) shown.push_back(i);
   return shown;
+}
+
+// A mask of any kind: none, or dates, amounts and text conditions on the
+// document, the customer and the item, each given or not; the texts are
+// names, fields of the records, or raw bytes.
+debitor::MaskFilter RandomMask(debitor::fuzz::Input& input, const std::vector<std::string>& names,
+                               const Records& records) {
+  debitor::MaskFilter m;
+  const uint8_t kinds = input.Byte();
+  if (kinds < 48) return m;
+  m.InForce = true;
+  static const debitor::MaskDate kDates[] = {{98, 1, 1}, {98, 3, 5},  {98, 3, 7},  {98, 12, 31},
+                                             {99, 12, 31}, {100, 1, 1}, {100, 2, 29}, {126, 6, 15}};
+  auto date = [&] { return kDates[input.Below(sizeof kDates / sizeof kDates[0])]; };
+  const uint8_t given = input.Byte();
+  if (given & 1) {
+    m.DateFromGiven = true;
+    m.DateFrom = date();
+  }
+  if (given & 2) {
+    m.DateToGiven = true;
+    m.DateTo = date();
+  }
+  static const double kAmounts[] = {0, 0.01, 1, 5, 100, 1250, -5, 1e308};
+  if (given & 4) {
+    m.AmountFromGiven = true;
+    m.AmountFrom = kAmounts[input.Below(8)] + input.Below(3);
+  }
+  if (given & 8) {
+    m.AmountToGiven = true;
+    m.AmountTo = kAmounts[input.Below(8)] + input.Below(3);
+  }
+  for (int f : {2, 3, 4}) {
+    const auto field = static_cast<uint8_t>(f);
+    if (!(given & (16 << (f - 2)))) continue;
+    debitor::MaskTextCondition& c = m.TextConditions[static_cast<size_t>(m.TextCount++)];
+    c.Field = field;
+    c.Width = 15;
+    std::string value;
+    const uint8_t how = input.Byte();
+    if (!records.empty() && how < 128) {
+      static const size_t kOffset[] = {0, 0, 8, 23, 38};
+      value = records[input.Below(static_cast<uint32_t>(records.size()))].substr(kOffset[field], 15);
+    } else if (!names.empty() && how < 224) {
+      value = names[input.Below(static_cast<uint32_t>(names.size()))];
+    } else {
+      value = input.Bytes(15);
+    }
+    value.resize(15, ' ');
+    std::memcpy(c.Value.data(), value.data(), 15);
+  }
+  return m;
 }
 
 void CheckIndex(const Session& s, const Records& records, const std::string& work) {
@@ -128,14 +223,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Session s;
   s.descriptor = input.Flag() ? &debitor::PaymentsJournal() : &debitor::SalesJournal();
   s.name = s.descriptor->FileName;
-  if (input.Byte() >= 192) {  // a mask of amounts
-    s.mask.InForce = true;
-    s.mask.AmountFromGiven = input.Flag();
-    s.mask.AmountFrom = input.Below(200);
-    s.mask.AmountToGiven = input.Flag();
-    s.mask.AmountTo = s.mask.AmountFrom + input.Below(2000);
-  }
   std::vector<std::string> names = debitor::fuzz::MakeNames(input, 4);
+  s.mask = RandomMask(input, names, {});
   const uint8_t start = input.Byte();
   if (start % 16 != 15) debitor::fuzz::WriteFile(s.name, debitor::fuzz::JournalBytes(input, names, 16));
   const int descriptors = debitor::fuzz::OpenDescriptors();
@@ -226,7 +315,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 7:  // a new mask, as the browser sets it before its refresh
-        s.mask.InForce = !s.mask.InForce;
+        if (input.Flag()) {
+          s.mask = RandomMask(input, names, records);
+        } else {
+          s.mask.InForce = !s.mask.InForce;
+        }
         s.journal.Mask = s.mask;
         r = debitor::RefreshJournal(s.journal);
         break;
