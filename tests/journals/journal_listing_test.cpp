@@ -48,7 +48,31 @@ class JournalListing : public MachineTest {
     line[74] = right;
     return line;
   }
-
+  // A row of the sales listing: the record's fields between the bars (the
+  // document in 14 places).
+  static std::string Row(const char* date, const std::string& doc, const char* customer, const char* item,
+                         const char* amount) {
+    const char bar = '\xB3';
+    return std::string(1, bar) + JField(date, 8) + bar + doc + bar + JField(customer, 15) + bar + JField(item, 15) +
+           bar + JField(amount, 17) + bar;
+  }
+  // The lines of a sales listing printed on 05.03.2026 with these rows.
+  static std::vector<std::string> SalesListing(const std::vector<std::string>& rows) {
+    const char bar = '\xB3';
+    std::vector<std::string> lines = {
+        Placed({{26, Cp("Закуплено товаров, услуг")}}),
+        Placed({}),
+        Placed({{2, Cp("Распечатка за:")}, {17, "05.03.2026"}}),
+        Rule('\xC4', '\xDA', '\xC2', '\xBF'),
+        Rule(' ', bar, bar, bar).replace(4, 4, Cp("Дата")).replace(14, 5, Cp("Номер")).replace(28, 10, Cp("Покупатель"))
+            .replace(45, 5, Cp("Товар")).replace(62, 5, Cp("Сумма")),
+        Rule(' ', bar, bar, bar).replace(12, 9, Cp("документа")).replace(44, 8, Cp("(Услуга)")),
+        Rule('\xC4', '\xC3', '\xC5', '\xB4'),
+    };
+    lines.insert(lines.end(), rows.begin(), rows.end());
+    lines.push_back(Rule('\xC4', '\xC0', '\xC1', '\xD9'));
+    return lines;
+  }
 };
 
 TEST_F(JournalListing, ThreeRecordsMakeElevenLines) {
@@ -60,25 +84,11 @@ TEST_F(JournalListing, ThreeRecordsMakeElevenLines) {
   const std::string file = ReadFileBytes("REPORT.TXT");
   ASSERT_EQ(file.size(), 847u);
 
-  const char bar = '\xB3';
-  auto row = [&](const char* date, std::string doc, const char* customer, const char* item, const char* amount) {
-    return std::string(1, bar) + JField(date, 8) + bar + doc + bar + JField(customer, 15) + bar + JField(item, 15) +
-           bar + JField(amount, 17) + bar;
-  };
-  const std::vector<std::string> want = {
-      Placed({{26, Cp("Закуплено товаров, услуг")}}),
-      Placed({}),
-      Placed({{2, Cp("Распечатка за:")}, {17, "05.03.2026"}}),
-      Rule('\xC4', '\xDA', '\xC2', '\xBF'),
-      Rule(' ', bar, bar, bar).replace(4, 4, Cp("Дата")).replace(14, 5, Cp("Номер")).replace(28, 10, Cp("Покупатель"))
-          .replace(45, 5, Cp("Товар")).replace(62, 5, Cp("Сумма")),
-      Rule(' ', bar, bar, bar).replace(12, 9, Cp("документа")).replace(44, 8, Cp("(Услуга)")),
-      Rule('\xC4', '\xC3', '\xC5', '\xB4'),
-      row("01.03.98", JField("A-1", 14), "Иванов", "Гвозди", "10.00"),
-      row("05.03.98", std::string("1234567890123") + '\x1A', "Петров", "Доски", "1250.00"),
-      row("07.03.98", JField("B-7", 14), "Сидоров", "Краска", "0.50"),
-      Rule('\xC4', '\xC0', '\xC1', '\xD9'),
-  };
+  const std::vector<std::string> want = SalesListing({
+      Row("01.03.98", JField("A-1", 14), "Иванов", "Гвозди", "10.00"),
+      Row("05.03.98", std::string("1234567890123") + '\x1A', "Петров", "Доски", "1250.00"),
+      Row("07.03.98", JField("B-7", 14), "Сидоров", "Краска", "0.50"),
+  });
   for (size_t i = 0; i < want.size(); ++i) {
     std::string line = file.substr(i * 77, 77);
     EXPECT_EQ(line.substr(75), "\r\n") << i + 1;
@@ -181,7 +191,11 @@ TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
   for (int i = 0; i < 2000; ++i) records.push_back(JRecord("01.03.98", std::to_string(i), "Иванов", "Гвозди", "1.00"));
   const std::string journalBytes = Join(records);
   WriteFileBytes("SELL1.BAS", journalBytes);
+  // The listing as it must come out, written out here line by line.
+  std::vector<std::string> rows;
+  for (int i = 0; i < 2000; ++i) rows.push_back(Row("01.03.98", JField(std::to_string(i), 14), "Иванов", "Гвозди", "1.00"));
   std::string clean;
+  for (const std::string& line : SalesListing(rows)) clean += line + "\r\n";
   std::string seen;
   bool refreshed = false;
   SweepCounts counts = Sweep(
@@ -209,7 +223,6 @@ TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
         EXPECT_EQ(ScreenSaveDepth, 1) << run.Name();
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journalBytes) << run.Name();
         if (run.succeeded) {
-          if (clean.empty()) clean = ReadFileBytes("REPORT.TXT");
           // (A listing is not made durable: a power cut may take it away.)
           if (!IsPowerLoss(run.fault)) {
             EXPECT_EQ(ReadFileBytes("REPORT.TXT"), clean) << run.Name();
