@@ -149,11 +149,11 @@ std::string SizeText(const Size& size) {
 // The report alone, on the files in the current directory: its figure and
 // whether every run's totals were right.
 bench::Figure RunReport(const Expected& e, bool& ok) {
-  PeriodFrom = {98, 1, 1};
-  PeriodTo = {101, 12, 28};
+  ReportRun run;
+  run.Period = {{98, 1, 1}, {101, 12, 28}};
   return Measure({1, 5}, ok, [&] {
     InstallTimerHook();
-    bool made = MakeAllCustomersReport();
+    bool made = MakeAllCustomersReport(run);
     RemoveTimerHook();
     return made && TotalsRight(e);
   });

@@ -114,14 +114,14 @@ bool ReportRight(CustomerReportKind kind, const Expected& e) {
 }
 
 int RunReport(const std::string& at, int target, CustomerReportKind kind, const Expected& e) {
-  PeriodFrom = {98, 1, 1};
-  PeriodTo = {101, 12, 28};
+  ReportRun run;
+  run.Period = {{98, 1, 1}, {101, 12, 28}};
   std::string customer = CustomerName(target);
   Results results("bench_customer_report");
   bool ok = true;
   bench::Figure report = Measure({1, 5}, ok, [&] {
     InstallTimerHook();
-    bool made = MakeCustomerReport(reinterpret_cast<const uint8_t*>(customer.data()), kind);
+    bool made = MakeCustomerReport(run, reinterpret_cast<const uint8_t*>(customer.data()), kind);
     RemoveTimerHook();
     return made && ReportRight(kind, e);
   });

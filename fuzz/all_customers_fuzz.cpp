@@ -14,7 +14,9 @@
 // - the customers shown, in their order, and the six totals are those of the
 //   books summed in memory: customer k is the first dictionary entry equal
 //   byte for byte; names found in no entry follow in the order they first
-//   appear; records after the period count nowhere.
+//   appear; records after the period count nowhere; dates, amounts (whole
+//   kopecks) and the period read by the target's own code
+//   (report_reference.h).
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,6 +33,7 @@
 #include "platform/keys.h"
 #include "reports/all_customers.h"
 #include "reports/report_frame.h"
+#include "report_reference.h"
 #include "report_run.h"
 #include "support/headless.h"
 
@@ -40,24 +43,22 @@ using debitor::fuzz::Check;
 using debitor::fuzz::Fail;
 using debitor::fuzz::Presence;
 
+using debitor::fuzz::RefPeriod;
+using debitor::fuzz::RefSum;
+
 struct Sums {
-  double opening = 0, debit = 0, credit = 0;
+  RefSum opening, debit, credit;
 };
 
 struct Expected {
   std::vector<std::string> shown;  // names of the customers shown, in order
-  double openingDebit = 0, openingCredit = 0, debit = 0, credit = 0, closingDebit = 0, closingCredit = 0;
+  RefSum openingDebit, openingCredit, debit, credit, closingDebit, closingCredit;
 };
 
-bool After(uint16_t y, uint16_t m, uint16_t d, const debitor::ReportDate& limit) {
-  return !debitor::CompareDates(y, m, d, limit.Year, limit.Month, limit.Day);
-}
-
-Expected Oracle(const std::vector<std::string>& dictionary, const std::string& sales, bool salesOpen,
-                const std::string& payments, bool paymentsOpen) {
+Expected Oracle(const RefPeriod& period, const std::vector<std::string>& dictionary, const std::string& sales,
+                bool salesOpen, const std::string& payments, bool paymentsOpen) {
   std::vector<std::string> names = dictionary;
-  const size_t n = dictionary.size();
-  std::vector<Sums> sums(n);
+  std::vector<Sums> sums(dictionary.size());
   auto number = [&](const std::string& customer) {
     for (size_t k = 0; k < names.size(); ++k)
       if (names[k] == customer) return k;
@@ -68,15 +69,12 @@ Expected Oracle(const std::vector<std::string>& dictionary, const std::string& s
   auto pass = [&](const std::string& journal, bool isSales) {
     for (size_t at = 0; at + 70 <= journal.size(); at += 70) {
       const char* r = journal.data() + at;
-      const debitor::BookDate date = debitor::ParseDate(r);
-      uint16_t y = date.Year, m = date.Month, d = date.Day;
-      if (After(y, m, d, debitor::PeriodTo)) continue;
+      const debitor::fuzz::RefDate date = debitor::fuzz::ReadDate(r);
+      if (!(date <= period.to)) continue;
       size_t k = number(std::string(r + 23, 15));
-      double a = debitor::ParseAmount(r + 53, 17);
-      bool before = !debitor::CompareDates(debitor::PeriodFrom.Year, debitor::PeriodFrom.Month,
-                                           debitor::PeriodFrom.Day, y, m, d);
-      if (before)
-        sums[k].opening = isSales ? sums[k].opening + a : sums[k].opening - a;
+      RefSum a = debitor::fuzz::ReadAmount(r + 53);
+      if (!(period.from <= date))
+        sums[k].opening += isSales ? a : a.Negated();
       else if (isSales)
         sums[k].debit += a;
       else
@@ -88,19 +86,14 @@ Expected Oracle(const std::vector<std::string>& dictionary, const std::string& s
   Expected e;
   for (size_t k = 0; k < names.size(); ++k) {
     const Sums& s = sums[k];
-    double closing = s.opening + s.debit - s.credit;
-    if (s.opening >= 0)
-      e.openingDebit += s.opening;
-    else
-      e.openingCredit += std::fabs(s.opening);
-    if (closing >= 0)
-      e.closingDebit += closing;
-    else
-      e.closingCredit += std::fabs(closing);
+    RefSum closing = s.opening;
+    closing += s.debit;
+    closing += s.credit.Negated();
+    (s.opening.BelowZero() ? e.openingCredit : e.openingDebit) += s.opening.Size();
+    (closing.BelowZero() ? e.closingCredit : e.closingDebit) += closing.Size();
     e.debit += s.debit;
     e.credit += s.credit;
-    if (std::fabs(closing) >= 0.01 || std::fabs(s.debit) >= 0.01 || std::fabs(s.credit) >= 0.01)
-      e.shown.push_back(names[k]);
+    if (!closing.Zero() || !s.debit.Zero() || !s.credit.Zero()) e.shown.push_back(names[k]);
   }
   return e;
 }
@@ -117,11 +110,11 @@ void CheckReport(const Expected& e) {
     Check(text.compare((2 + 8 * c) * 80 + 13, 15, e.shown[c]) == 0, "a customer is shown out of place",
           std::to_string(c));
   const size_t box = 2 + 8 * e.shown.size();
-  const std::pair<size_t, double> figures[] = {{4, e.openingDebit}, {5, e.openingCredit}, {6, e.debit},
+  const std::pair<size_t, RefSum> figures[] = {{4, e.openingDebit}, {5, e.openingCredit}, {6, e.debit},
                                                 {7, e.credit},       {9, e.closingDebit},  {10, e.closingCredit}};
   for (const auto& [line, value] : figures) {
-    // A figure too wide for its 17 places, or no number, is 17 stars.
-    std::string want = debitor::FormatAmount(value, 17, 2);
+    // A figure too wide for its 17 places is 17 stars.
+    std::string want = debitor::fuzz::RefFigure(value);
     std::string got = text.substr((box + line) * 80 + 42, 17);
     Check(got == want, "a total is wrong", "box line " + std::to_string(line + 1) + ": '" + got + "', expected '" +
                                                 want + "'");
@@ -154,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.Flag()) debitor::fuzz::WriteFile("MAS.DAT", std::string(48, '\x7f'));
   if (input.Flag()) debitor::fuzz::WriteFile("MASX.DAT", std::string(30, 'x'));
   // The window over the report file: one line to the default.
-  debitor::ReportWindowBytes = input.Flag() ? 80 * (1 + input.Below(40)) : debitor::kDefaultReportWindowBytes;
+  debitor::ReportRun run;
+  run.WindowBytes = input.Flag() ? 80 * (1 + input.Below(40)) : debitor::kDefaultReportWindowBytes;
 
   debitor::HeadlessMachine machine;
   // Every message is read off the screen, then closed.
@@ -166,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool made = false;
   try {
-    if (debitor::CheckPeriod(from.data(), to.data())) {
-      made = debitor::MakeAllCustomersReport();
+    if (debitor::CheckPeriod(from.data(), to.data(), run.Period)) {
+      made = debitor::MakeAllCustomersReport(run);
       if (!made) {
         Check(messages.find("Отсутствуют данные !") != std::string::npos ||
                   messages.find("Ошибка чтения/записи на диск !") != std::string::npos,
@@ -190,12 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            (salesAt == Presence::File || paymentsAt == Presence::File) &&
                            dictionaryAt == Presence::File;
   const bool periodRefused = messages.find("Неверный диапазон дат !") != std::string::npos;
+  Check(periodRefused == !debitor::fuzz::ReadPeriod(from, to).ok, "the period is refused or taken against the calendar",
+        from + " .. " + to);
   if (inputsThere && !periodRefused) {
     Check(debitor::fuzz::ReadFile("MAS.DAT").empty(), "MAS.DAT is not empty");
     Check(debitor::fuzz::ReadFile("MASX.DAT").empty(), "MASX.DAT is not empty");
   }
   if (made) {
-    CheckReport(Oracle(names, sales, salesAt == Presence::File, payments, paymentsAt == Presence::File));
+    CheckReport(Oracle(debitor::fuzz::ReadPeriod(from, to), names, sales, salesAt == Presence::File, payments,
+                       paymentsAt == Presence::File));
   } else if (inputsThere && !periodRefused) {
     Fail("the report failed over readable books", messages);
   }

@@ -5,7 +5,7 @@
 // Invariants:
 // - the report ends, with a message when it answers false; over readable
 //   books it answers false ("Отсутствуют данные !") exactly when the closing
-//   balance and both turnovers are below 0.01; a directory in place of a book
+//   balance and both turnovers are zero; a directory in place of a book
 //   is a read error ("Ошибка чтения/записи на диск !");
 // - the books are unchanged, every file is closed, the screen and its save
 //   stack are as before, the progress window is off;
@@ -14,7 +14,10 @@
 //   n-th sale's date, number, amount and item stand in the debit cell of
 //   block n and the n-th payment's in its credit cell; the labels and the
 //   four figures are those of the records summed in memory (the customer
-//   matched byte for byte, records after the period counting nowhere).
+//   matched byte for byte, records after the period counting nowhere) by the
+//   target's own reading of dates and amounts (report_reference.h), in whole
+//   kopecks; the period the report took is the one the target reads from
+//   the two date fields.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,6 +34,7 @@
 #include "platform/keys.h"
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
+#include "report_reference.h"
 #include "report_run.h"
 #include "support/headless.h"
 
@@ -40,27 +44,33 @@ using debitor::fuzz::Check;
 using debitor::fuzz::Fail;
 using debitor::fuzz::Presence;
 
+using debitor::fuzz::RefPeriod;
+using debitor::fuzz::RefSum;
+
 struct Expected {
-  double opening = 0, debit = 0, credit = 0;
+  RefSum opening, debit, credit;
   std::vector<std::string> sales, payments;  // the records of the period, in file order
+
+  RefSum Closing() const {
+    RefSum c = opening;
+    c += debit;
+    c += credit.Negated();
+    return c;
+  }
 };
 
-Expected Oracle(const std::string& customer, const std::string& sales, bool salesOpen, const std::string& payments,
-                bool paymentsOpen) {
+Expected Oracle(const RefPeriod& period, const std::string& customer, const std::string& sales, bool salesOpen,
+                const std::string& payments, bool paymentsOpen) {
   Expected e;
   auto pass = [&](const std::string& journal, bool isSales) {
     for (size_t at = 0; at + 70 <= journal.size(); at += 70) {
       const std::string record = journal.substr(at, 70);
       if (record.compare(23, 15, customer) != 0) continue;
-      const debitor::BookDate date = debitor::ParseDate(record.data());
-      uint16_t y = date.Year, m = date.Month, d = date.Day;
-      if (!debitor::CompareDates(y, m, d, debitor::PeriodTo.Year, debitor::PeriodTo.Month, debitor::PeriodTo.Day))
-        continue;
-      double a = debitor::ParseAmount(record.data() + 53, 17);
-      bool before = !debitor::CompareDates(debitor::PeriodFrom.Year, debitor::PeriodFrom.Month,
-                                           debitor::PeriodFrom.Day, y, m, d);
-      if (before) {
-        e.opening = isSales ? e.opening + a : e.opening - a;
+      const debitor::fuzz::RefDate date = debitor::fuzz::ReadDate(record.data());
+      if (!(date <= period.to)) continue;
+      RefSum a = debitor::fuzz::ReadAmount(record.data() + 53);
+      if (!(period.from <= date)) {
+        e.opening += isSales ? a : a.Negated();
       } else if (isSales) {
         e.debit += a;
         e.sales.push_back(record);
@@ -75,11 +85,7 @@ Expected Oracle(const std::string& customer, const std::string& sales, bool sale
   return e;
 }
 
-std::string Label(double balance) {
-  // A balance that prints as 0.00 is settled.
-  bool debit = balance >= 0 || debitor::FormatAmount(balance, 17, 2) == debitor::FormatAmount(0, 17, 2);
-  return debitor::Cp(debit ? "Дебет " : "Кредит");
-}
+std::string Label(const RefSum& balance) { return debitor::Cp(balance.BelowZero() ? "Кредит" : "Дебет "); }
 
 void CheckReport(const Expected& e, bool full) {
   const std::string text = debitor::fuzz::ReadFile("SELL_REP.TXT");
@@ -106,15 +112,15 @@ void CheckReport(const Expected& e, bool full) {
     cell(e.sales, 21, "a sale stands wrong in its block");
     cell(e.payments, 40, "a payment stands wrong in its block");
   }
-  const double closing = e.opening + e.debit - e.credit;
+  const RefSum closing = e.Closing();
   const size_t end = 640 + 400 * ranks;
   const std::pair<size_t, std::string> figures[] = {
       {648, Label(e.opening)},
       {702, Label(closing)},
-      {721, debitor::FormatAmount(std::fabs(e.opening), 17, 2)},
-      {779, debitor::FormatAmount(std::fabs(closing), 17, 2)},
-      {end + 20, debitor::FormatAmount(e.debit, 17, 2)},
-      {end + 39, debitor::FormatAmount(e.credit, 17, 2)},
+      {721, debitor::fuzz::RefFigure(e.opening.Size())},
+      {779, debitor::fuzz::RefFigure(closing.Size())},
+      {end + 20, debitor::fuzz::RefFigure(e.debit)},
+      {end + 39, debitor::fuzz::RefFigure(e.credit)},
   };
   for (const auto& [byte, want] : figures) {
     std::string got = at(byte, want.size());
@@ -142,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   debitor::fuzz::Place("SELL1.BAS", salesAt, sales);
   debitor::fuzz::Place("SELL2.BAS", paymentsAt, payments);
   debitor::fuzz::Place("salesmen.dic", dictionaryAt, dictionary);
-  debitor::ReportWindowBytes = input.Flag() ? 80 * (1 + input.Below(40)) : debitor::kDefaultReportWindowBytes;
+  debitor::ReportRun run;
+  run.WindowBytes = input.Flag() ? 80 * (1 + input.Below(40)) : debitor::kDefaultReportWindowBytes;
 
   debitor::HeadlessMachine machine;
   // Every message is read off the screen, then closed.
@@ -154,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool periodOk = false, made = false;
   try {
-    periodOk = debitor::CheckPeriod(from.data(), to.data());
+    periodOk = debitor::CheckPeriod(from.data(), to.data(), run.Period);
     if (periodOk) {
-      made = debitor::MakeCustomerReport(reinterpret_cast<const uint8_t*>(customer.data()),
+      made = debitor::MakeCustomerReport(run, reinterpret_cast<const uint8_t*>(customer.data()),
                                          full ? debitor::CustomerReportKind::Full : debitor::CustomerReportKind::Short);
       if (!made)
         Check(messages.find("Отсутствуют данные !") != std::string::npos ||
@@ -166,14 +173,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const debitor::ScriptExhausted&) {
     Fail("the report waited for more than its messages");
   }
-  debitor::ReportWindowBytes = debitor::kDefaultReportWindowBytes;
 
   Check(debitor::fuzz::OpenDescriptors() == descriptors, "the report left a file open");
-  Check(debitor::CurrentReport().AllClosed(), "the report's record holds an open file");
+  Check(run.Files().AllClosed(), "the report's record holds an open file");
   Check(debitor::ScreenCells() == screenBefore, "the report did not put back the screen");
   Check(debitor::ScreenSaveDepth == depthBefore, "the report did not pop its saved screen");
   Check(debitor::ProgressEnabled == 0, "the progress window is still on");
   debitor::fuzz::CheckBooksUnchanged(salesAt, sales, paymentsAt, payments, dictionaryAt, dictionary);
+  const RefPeriod period = debitor::fuzz::ReadPeriod(from, to);
+  Check(periodOk == period.ok, "the period is refused or taken against the calendar", from + " .. " + to);
+  Check(run.Period.From.Year == period.from.year && run.Period.From.Month == period.from.month &&
+            run.Period.From.Day == period.from.day && run.Period.To.Year == period.to.year &&
+            run.Period.To.Month == period.to.month && run.Period.To.Day == period.to.day,
+        "the report took another period than its fields say", from + " .. " + to);
   if (!periodOk) return 0;
 
   const bool unreadable = salesAt == Presence::Directory || paymentsAt == Presence::Directory ||
@@ -187,9 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!made && messages.find("Отсутствуют данные !") != std::string::npos,
           "missing books are not \"no data\"", messages);
   } else {
-    Expected e = Oracle(customer, sales, salesAt == Presence::File, payments, paymentsAt == Presence::File);
-    const double closing = e.opening + e.debit - e.credit;
-    const bool empty = std::fabs(closing) < 0.01 && std::fabs(e.debit) < 0.01 && std::fabs(e.credit) < 0.01;
+    Expected e = Oracle(period, customer, sales, salesAt == Presence::File, payments,
+                        paymentsAt == Presence::File);
+    const bool empty = e.Closing().Zero() && e.debit.Zero() && e.credit.Zero();
     if (empty) {
       Check(!made && messages.find("Отсутствуют данные !") != std::string::npos,
             "a report with nothing to show is not \"no data\"", messages);

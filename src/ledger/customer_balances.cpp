@@ -38,13 +38,9 @@ namespace {
 constexpr uint32_t kNameSize = kDictionaryEntrySize;
 constexpr uint32_t kSlotSize = 8;
 constexpr uint32_t kCustomerBytes = 3 * kSlotSize;
-// The dictionary's entries indexed in memory at most (15 bytes each and a
-// table of 4-byte numbers at most two thirds full).
-constexpr int32_t kMaxIndexed = (1 << 20) + (1 << 18);
-// Customers whose slots are kept in memory at most, and the room kept
-// beyond the dictionary for names found in no entry.
+// The room kept in memory beyond the dictionary for the accumulators of
+// names found in no entry.
 constexpr int64_t kExtraRoom = 65536;
-constexpr int64_t kMaxResident = kMaxIndexed + kExtraRoom;
 constexpr uint32_t kExtraIndexCapacity = 32768;
 constexpr uint32_t kExtraRecordSize = kNameSize + 4;
 constexpr uint32_t kExtraBuckets = 65536;   // a power of two
@@ -151,6 +147,7 @@ struct CustomerBalances::State {
   LedgerPeriod period;
   LedgerWork work;
   LedgerWatch watch;
+  LedgerCapacity capacity;
 
   int32_t n = 0;           // dictionary entries
   int32_t indexed = 0;     // entries 1..indexed are in the index
@@ -346,8 +343,9 @@ struct CustomerBalances::State {
 };
 
 CustomerBalances::CustomerBalances(const LedgerBooks& books, const LedgerPeriod& period, const LedgerWork& work,
-                                   const LedgerWatch& watch)
+                                   const LedgerWatch& watch, const LedgerCapacity& capacity)
     : state_(std::make_unique<State>()) {
+  state_->capacity = capacity;
   state_->books = books;
   state_->period = period;
   state_->work = work;
@@ -373,7 +371,8 @@ LedgerStatus CustomerBalances::Sum() {
   PassProgress progress(s.books, s.watch);
 
   // The index of the dictionary's first entries; the rest in the filter.
-  s.indexed = s.n < kMaxIndexed ? s.n : kMaxIndexed;
+  const int32_t maxIndexed = s.capacity.Indexed > 0 ? s.capacity.Indexed : 0;
+  s.indexed = s.n < maxIndexed ? s.n : maxIndexed;
   if (!s.dictionary.Reset(s.indexed)) return LedgerStatus::DiskError;
   if (s.indexed < s.n) s.beyondIndex.Reset();
   s.scan.Start(s.books.Customers, 0);
@@ -394,7 +393,8 @@ LedgerStatus CustomerBalances::Sum() {
     }
   }
   int64_t wanted = static_cast<int64_t>(s.n) + kExtraRoom;
-  s.resident = wanted < kMaxResident ? wanted : kMaxResident;
+  const int64_t maxResident = s.capacity.Resident > 0 ? s.capacity.Resident : 0;
+  s.resident = wanted < maxResident ? wanted : maxResident;
   if (!s.slots.Assign(3 * static_cast<size_t>(s.resident))) return LedgerStatus::DiskError;
 
   SequentialReader reader;

@@ -150,10 +150,21 @@ bool CreatePrivateWork(LedgerWork& work);
 // Cuts both files to 0 bytes and closes them.
 void CloseLedgerWork(LedgerWork& work);
 
+// How much the all-customers pass keeps in memory: the dictionary's first
+// entries in its index (the rest are searched in the file, for the names a
+// bitmap says may be there), and the accumulators of the first customers
+// (the rest are read and written in the work file).  The defaults hold a
+// dictionary of 1,310,720 entries and 65,536 more names in about 64 MiB;
+// tests make them small.
+struct LedgerCapacity {
+  int32_t Indexed = (1 << 20) + (1 << 18);
+  int64_t Resident = (1 << 20) + (1 << 18) + 65536;
+};
+
 class CustomerBalances {
  public:
   CustomerBalances(const LedgerBooks& books, const LedgerPeriod& period, const LedgerWork& work,
-                   const LedgerWatch& watch);
+                   const LedgerWatch& watch, const LedgerCapacity& capacity = {});
   ~CustomerBalances();
   CustomerBalances(const CustomerBalances&) = delete;
   CustomerBalances& operator=(const CustomerBalances&) = delete;

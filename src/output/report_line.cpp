@@ -4,24 +4,22 @@
 
 namespace debitor {
 
-PString ReportLine;
-
-void ClearReportLine() {
-  ReportLine.bytes[0] = kReportWidth;
-  for (int i = 1; i <= kReportWidth; ++i) ReportLine.bytes[i] = ' ';
-  AppendCrLf(ReportLine);
+void ClearReportLine(PString& line) {
+  line.bytes[0] = kReportWidth;
+  for (int i = 1; i <= kReportWidth; ++i) line.bytes[i] = ' ';
+  AppendCrLf(line);
 }
 
-void FrameReportRow() {
-  ClearReportLine();
-  for (int col : {0, 19, 38, 57, 77}) ReportLine.bytes[col + 1] = 0xB3;
+void FrameReportRow(PString& line) {
+  ClearReportLine(line);
+  for (int col : {0, 19, 38, 57, 77}) line.bytes[col + 1] = 0xB3;
 }
 
-void PlaceReportText(std::string_view text, int column) {
+void PlaceReportText(PString& line, std::string_view text, int column) {
   if (column < 0 || column >= kReportWidth) return;
   size_t room = static_cast<size_t>(kReportWidth - column);
   if (text.size() > room) text = text.substr(0, room);
-  PlaceText(ReportLine, text, static_cast<uint8_t>(column + 1));
+  PlaceText(line, text, static_cast<uint8_t>(column + 1));
 }
 
 void FormatDate(uint16_t year, uint16_t month, uint16_t day, char* destination10) {

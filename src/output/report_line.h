@@ -10,18 +10,17 @@
 
 namespace debitor {
 
-// 78 characters of CP866 text at positions 1..78, CR LF at 79 and 80; the
-// length byte says 78.
+// A report line is a PString of 78 characters of CP866 text at positions
+// 1..78, CR LF at 79 and 80; the length byte says 78.
 constexpr uint8_t kReportWidth = 78;
 constexpr uint16_t kReportLineBytes = 80;
-extern PString ReportLine;
 
-void ClearReportLine();
+void ClearReportLine(PString& line);
 // A blank row with the table's rules at columns 0, 19, 38, 57 and 77.
-void FrameReportRow();
-// Writes text into ReportLine from the 0-based column on; nothing is written
+void FrameReportRow(PString& line);
+// Writes text into the line from the 0-based column on; nothing is written
 // past the 78th character, so the CR LF always stays.
-void PlaceReportText(std::string_view text, int column);
+void PlaceReportText(PString& line, std::string_view text, int column);
 
 // DD.MM.YYYY, ten characters, the year printed as year + 1900.
 void FormatDate(uint16_t year, uint16_t month, uint16_t day, char* destination10);

@@ -13,8 +13,9 @@ void RunAllCustomersReport() {
   for (;;) {
     RunForm(form);
     if (form.Result != 1) return;
-    if (!CheckPeriod(AllCustomersFormData, AllCustomersFormData + 8)) continue;
-    if (MakeAllCustomersReport()) ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT");
+    ReportRun run;
+    if (!CheckPeriod(FieldData(form, 1), FieldData(form, 2), run.Period)) continue;
+    if (MakeAllCustomersReport(run)) ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT");
   }
 }
 

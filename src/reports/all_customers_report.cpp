@@ -66,38 +66,39 @@ class BlockLayout {
  public:
   static constexpr size_t kLines = 8;
 
-  BlockLayout() {
-    auto keep = [&](size_t line) { std::memcpy(&lines_[line * kReportLineBytes], ReportLine.Data(), kReportLineBytes); };
-    ClearReportLine();
-    PlaceReportText(CustomerText(reinterpret_cast<const uint8_t*>("               ")), 1);
-    PlaceReportText(PeriodText(), 42);
+  explicit BlockLayout(const LedgerPeriod& period) {
+    PString line;
+    auto keep = [&](size_t at) { std::memcpy(&lines_[at * kReportLineBytes], line.Data(), kReportLineBytes); };
+    ClearReportLine(line);
+    PlaceReportText(line, CustomerText(reinterpret_cast<const uint8_t*>("               ")), 1);
+    PlaceReportText(line, PeriodText(period), 42);
     keep(0);
-    ClearReportLine();
-    PlaceReportText(Text(kMark), 28);
-    std::memcpy(mark_, ReportLine.Data() + 28, sizeof mark_);
-    auto rule = [&](size_t line, uint8_t junction, uint8_t left, uint8_t right) {
-      FrameReportRow();
-      MakeRuleLine(ReportLine, junction, left, right);
-      keep(line);
+    ClearReportLine(line);
+    PlaceReportText(line, Text(kMark), 28);
+    std::memcpy(mark_, line.Data() + 28, sizeof mark_);
+    auto rule = [&](size_t at, uint8_t junction, uint8_t left, uint8_t right) {
+      FrameReportRow(line);
+      MakeRuleLine(line, junction, left, right);
+      keep(at);
     };
     rule(1, 0xC2, 0xDA, 0xBF);
     static const std::string head1 = Cp("Сальдо на        │ Обороты по       │ Обороты по       │ Сальдо  на");
     static const std::string head2 = Cp("начало периода   │ дебету(отпущено) │ кредиту(оплачено)│ конец периода");
-    FrameReportRow();
-    PlaceReportText(head1, 2);
+    FrameReportRow(line);
+    PlaceReportText(line, head1, 2);
     keep(2);
-    FrameReportRow();
-    PlaceReportText(head2, 2);
+    FrameReportRow(line);
+    PlaceReportText(line, head2, 2);
     keep(3);
     rule(4, 0xC5, 0xC3, 0xB4);
-    FrameReportRow();
+    FrameReportRow(line);
     keep(5);
     keep(6);
     rule(7, 0xC1, 0xC0, 0xD9);
   }
 
   // The block of one customer.  False once reported.
-  bool Write(const uint8_t* name, bool inDictionary, const AccountFigures& f) {
+  bool Write(ReportRun& run, const uint8_t* name, bool inDictionary, const AccountFigures& f) {
     uint8_t block[kLines * kReportLineBytes];
     std::memcpy(block, lines_, sizeof block);
     std::memcpy(block + kNameCol, name, kDictionaryEntrySize);
@@ -111,7 +112,7 @@ class BlockLayout {
     std::memcpy(figures + 61, BalanceLabel(closing).data(), 6);
     PutKopecks(KopecksSize(f.Opening), balances + 1);
     PutKopecks(KopecksSize(closing), balances + 58);
-    return WriteReportLines(block, kLines);
+    return run.WriteLines(block, kLines);
   }
 
  private:
@@ -121,10 +122,11 @@ class BlockLayout {
   uint8_t mark_[13];  // "(вне словаря)"
 };
 
-bool WriteTotals(const Totals& t) {
-  ClearReportLine();
-  if (!WriteReportLine()) return false;
-  if (!WriteRuleLine(0xC4, 0xDA, 0xBF)) return false;
+bool WriteTotals(ReportRun& run, const Totals& t) {
+  PString& line = run.Line;
+  ClearReportLine(line);
+  if (!run.WriteLine()) return false;
+  if (!run.WriteRule(0xC4, 0xDA, 0xBF)) return false;
   struct Row {
     int text;
     int column;
@@ -136,46 +138,50 @@ bool WriteTotals(const Totals& t) {
       {kClosingHead, 16, nullptr}, {kByDebit, 28, &t.ClosingDebit}, {kByCredit, 28, &t.ClosingCredit},
   };
   for (const Row& row : rows) {
-    ClearReportLine();
-    ReportLine[1] = 0xB3;
-    ReportLine[kReportWidth] = 0xB3;
-    PlaceReportText(Text(row.text), row.column);
-    if (row.figure) PlaceReportText(Figure(*row.figure), 42);
-    if (!WriteReportLine()) return false;
+    ClearReportLine(line);
+    line[1] = 0xB3;
+    line[kReportWidth] = 0xB3;
+    PlaceReportText(line, Text(row.text), row.column);
+    if (row.figure) PlaceReportText(line, Figure(*row.figure), 42);
+    if (!run.WriteLine()) return false;
   }
-  return WriteRuleLine(0xC4, 0xC0, 0xD9);
+  return run.WriteRule(0xC4, 0xC0, 0xD9);
 }
 
 // Everything after the files are open and created.  False once a failure
 // is reported.
-bool Build() {
-  BeginReport();
-  const ReportFiles& files = CurrentReport();
-  LedgerWork work{files.Work[kSlotsWork].Handle, files.Work[kNamesWork].Handle};
-  CustomerBalances customers(ReportBooks(), ReportPeriod(), work, ReportWatch());
-  if (!ReportStatus(customers.Prepare())) return false;
+bool Build(ReportRun& run) {
+  run.Begin();
+  CustomerBalances customers(run.Books(), run.Period, run.Work(), run.Watch());
+  if (!run.Status(customers.Prepare())) return false;
 
-  ClearReportLine();
-  PlaceReportText(Text(kTitle), 24);
-  if (!WriteReportLine()) return false;
-  ClearReportLine();
-  if (!WriteReportLine()) return false;
+  ClearReportLine(run.Line);
+  PlaceReportText(run.Line, Text(kTitle), 24);
+  if (!run.WriteLine()) return false;
+  ClearReportLine(run.Line);
+  if (!run.WriteLine()) return false;
 
-  if (!ReportStatus(customers.Sum())) return false;
+  if (!run.Status(customers.Sum())) return false;
   Totals totals;
-  BlockLayout block;
+  BlockLayout block(run.Period);
   LedgerStatus status = customers.ForEach([&](const CustomerRow& row) {
     totals.Add(row.Figures);
-    return row.Figures.Empty() || block.Write(row.Name, row.InDictionary, row.Figures);
+    return row.Figures.Empty() || block.Write(run, row.Name, row.InDictionary, row.Figures);
   });
-  return ReportStatus(status) && WriteTotals(totals) && FinishReport();
+  return run.Status(status) && WriteTotals(run, totals) && run.Finish();
 }
 
 }  // namespace
 
-bool MakeAllCustomersReport() {
-  return OpenReportInputs() && CreateReportWork(kSlotsWork, kWorkFile) && CreateReportWork(kNamesWork, kWorkNamesFile) &&
-         CreateReportOutput(kReportFile, ReportMessage::DiskError) && Build();
+bool MakeAllCustomersReport(ReportRun& run) {
+  return run.OpenInputs() && run.CreateWork(kSlotsWork, kWorkFile) && run.CreateWork(kNamesWork, kWorkNamesFile) &&
+         run.CreateOutput(kReportFile, ReportMessage::DiskError) && Build(run);
+}
+
+LedgerStatus WriteAllCustomersText(ReportRun& run, const LedgerBooks& books, FileHandle output) {
+  run.UseOutput(output);
+  if (run.UseInputs(books) && run.CreatePrivateWork()) Build(run);
+  return run.Outcome();
 }
 
 }  // namespace debitor

@@ -22,14 +22,16 @@ void RunCustomerReport() {
     if (form.Result != static_cast<uint8_t>(CustomerReportKind::Short) &&
         form.Result != static_cast<uint8_t>(CustomerReportKind::Full))
       return;
-    if (!CheckPeriod(FieldData(form, 1), FieldData(form, 2))) continue;
+    ReportRun run;
+    if (!CheckPeriod(FieldData(form, 1), FieldData(form, 2), run.Period)) continue;
     const uint8_t* customer = FieldData(form, kCustomerReportCustomerField);
     if (customer[0] == ' ') {
       ShowMessage(Cp("Не указан покупатель !"));
       form.StartField = kCustomerReportCustomerField;
       continue;
     }
-    if (MakeCustomerReport(customer, static_cast<CustomerReportKind>(form.Result))) ViewTextFile(kReportFile, kReportFile);
+    if (MakeCustomerReport(run, customer, static_cast<CustomerReportKind>(form.Result)))
+      ViewTextFile(kReportFile, kReportFile);
   }
 }
 

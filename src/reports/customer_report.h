@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "files/file_services.h"
+#include "ledger/receivables.h"
+
 namespace debitor {
 
 // Main menu item 3: runs the report dialog until it is left.
@@ -12,10 +15,16 @@ void RunCustomerReport();
 
 enum class CustomerReportKind : uint8_t { Short = 1, Full = 2 };
 
-// Makes SELL_REP.TXT for PeriodFrom..PeriodTo and the customer's 15 bytes
+// Makes SELL_REP.TXT for the run's period and the customer's 15 bytes
 // from SELL1.BAS and SELL2.BAS in the current directory.  True when the file
 // is complete; on false the operator has been told why.  Either way every
 // file is closed, the progress window is off and the screen is as before.
-bool MakeCustomerReport(const uint8_t* customer15, CustomerReportKind kind);
+class ReportRun;
+bool MakeCustomerReport(ReportRun& run, const uint8_t* customer15, CustomerReportKind kind);
+// The same report from books the caller opened (closed at the end) into an
+// output the caller opened (empty, left open): nothing is written in the
+// data directory.  For a quiet run.
+LedgerStatus WriteCustomerText(ReportRun& run, const LedgerBooks& books, const uint8_t* customer15,
+                               CustomerReportKind kind, FileHandle output);
 
 }  // namespace debitor

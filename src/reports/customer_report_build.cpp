@@ -46,7 +46,7 @@ const std::string& CellEdge() {
 }
 
 // The state of one report while it is built.
-struct Run {
+struct Making {
   const uint8_t* customer = nullptr;  // 15 bytes, compared byte for byte
   bool full = false;
   AccountFigures balance;
@@ -66,106 +66,122 @@ BlockTexts TextsOf(const JournalRecord& r) {
 
 // A block of five framed rows, the texts in the cell whose text starts at
 // column, the fifth line closing the cell.  False once reported.
-bool AppendBlock(const JournalRecord& record, int column) {
+bool AppendBlock(ReportRun& run, const JournalRecord& record, int column) {
   BlockTexts texts = TextsOf(record);
   for (std::string_view text : texts.line) {
-    FrameReportRow();
-    PlaceReportText(text, column);
-    if (!WriteReportLine()) return false;
+    FrameReportRow(run.Line);
+    PlaceReportText(run.Line, text, column);
+    if (!run.WriteLine()) return false;
   }
-  FrameReportRow();
-  PlaceReportText(CellEdge(), column - 2);
-  return WriteReportLine();
+  FrameReportRow(run.Line);
+  PlaceReportText(run.Line, CellEdge(), column - 2);
+  return run.WriteLine();
 }
 
 // The payment's texts into the credit cell of the sales block at byte at.
-bool MergePayment(const JournalRecord& record, uint64_t at) {
+bool MergePayment(ReportRun& run, const JournalRecord& record, uint64_t at) {
   BlockTexts texts = TextsOf(record);
   for (uint64_t i = 0; i < 4; ++i) {
     std::string_view text = texts.line[i];
-    if (!WriteReportAt(text.data(), static_cast<uint16_t>(text.size()), at + i * kReportLineBytes + kCreditTextCol))
+    if (!run.WriteAt(text.data(), static_cast<uint16_t>(text.size()), at + i * kReportLineBytes + kCreditTextCol))
       return false;
   }
   const std::string& edge = MergedEdge();
-  return WriteReportAt(edge.data(), static_cast<uint16_t>(edge.size()), at + 4 * kReportLineBytes + kCreditTextCol - 2);
+  return run.WriteAt(edge.data(), static_cast<uint16_t>(edge.size()), at + 4 * kReportLineBytes + kCreditTextCol - 2);
 }
 
 // One movement of the customer: a block of its own or, for a payment, the
 // credit cell of the sales block of the same rank.  False once reported.
-bool PutMovement(const Movement& m, Run& run) {
-  if (!run.full || !m.InPeriod) return true;
+bool PutMovement(ReportRun& run, const Movement& m, Making& making) {
+  if (!making.full || !m.InPeriod) return true;
   if (m.Kind == MovementKind::Sale) {
-    if (!AppendBlock(*m.Record, kDebitTextCol)) return false;
-    run.salesEnd += kBlockBytes;
+    if (!AppendBlock(run, *m.Record, kDebitTextCol)) return false;
+    making.salesEnd += kBlockBytes;
     return true;
   }
-  if (run.paymentsEnd < run.salesEnd) {
-    if (!MergePayment(*m.Record, run.paymentsEnd)) return false;
-  } else if (!AppendBlock(*m.Record, kCreditTextCol)) {
+  if (making.paymentsEnd < making.salesEnd) {
+    if (!MergePayment(run, *m.Record, making.paymentsEnd)) return false;
+  } else if (!AppendBlock(run, *m.Record, kCreditTextCol)) {
     return false;
   }
-  run.paymentsEnd += kBlockBytes;
+  making.paymentsEnd += kBlockBytes;
   return true;
 }
 
-bool WriteHeader(const Run& run) {
+bool WriteHeader(ReportRun& run, const Making& making) {
   static const std::string shortTitle = Cp("Краткий отчет по покупателю");
   static const std::string fullTitle = Cp("Полный отчет по покупателю");
-  ClearReportLine();
-  PlaceReportText(run.full ? fullTitle : shortTitle, 24);
-  if (!WriteReportLine()) return false;
-  ClearReportLine();
-  if (!WriteReportLine()) return false;
-  ClearReportLine();
-  PlaceReportText(CustomerText(run.customer), 11);
-  if (!WriteReportLine()) return false;
-  ClearReportLine();
-  PlaceReportText(PeriodText(), 11);
-  if (!WriteReportLine()) return false;
-  return WriteBalanceHead();
+  PString& line = run.Line;
+  ClearReportLine(line);
+  PlaceReportText(line, making.full ? fullTitle : shortTitle, 24);
+  if (!run.WriteLine()) return false;
+  ClearReportLine(line);
+  if (!run.WriteLine()) return false;
+  ClearReportLine(line);
+  PlaceReportText(line, CustomerText(making.customer), 11);
+  if (!run.WriteLine()) return false;
+  ClearReportLine(line);
+  PlaceReportText(line, PeriodText(run.Period), 11);
+  if (!run.WriteLine()) return false;
+  return WriteBalanceHead(run);
 }
 
 // Everything after the files are open and created.  False once the operator
 // has been told why.
-bool Build(Run& run) {
-  BeginReport();
-  ClearReportLine();
-  if (!WriteHeader(run)) return false;
+bool Build(ReportRun& run, Making& making) {
+  run.Begin();
+  if (!WriteHeader(run, making)) return false;
 
-  LedgerStatus status = CustomerMovements(ReportBooks(), ReportPeriod(), run.customer, ReportWatch(),
-                                          [&](const Movement& m) { return PutMovement(m, run); }, run.balance);
-  if (!ReportStatus(status)) return false;
+  LedgerStatus status = CustomerMovements(
+      run.Books(), run.Period, making.customer, run.Watch(),
+      [&](const Movement& m) { return PutMovement(run, m, making); }, making.balance);
+  if (!run.Status(status)) return false;
 
   // Nothing to show; the unfinished file is not shown.
-  if (run.balance.Empty()) return ReportFail(ReportMessage::NoData);
+  if (making.balance.Empty()) return run.Fail(ReportMessage::NoData);
 
   // The last line so far becomes a full separator: the last block's closing
   // line in a full report with details, else the header's own separator.
-  uint64_t end = std::max(run.salesEnd, run.paymentsEnd);
-  FrameReportRow();
-  MakeRuleLine(ReportLine, 0xC5, 0xC3, 0xB4);
-  if (!WriteReportAt(ReportLine.Data(), kReportLineBytes, end - kReportLineBytes)) return false;
+  uint64_t end = std::max(making.salesEnd, making.paymentsEnd);
+  FrameReportRow(run.Line);
+  MakeRuleLine(run.Line, 0xC5, 0xC3, 0xB4);
+  if (!run.WriteAt(run.Line.Data(), kReportLineBytes, end - kReportLineBytes)) return false;
   for (int row = 0; row < 2; ++row) {
-    FrameReportRow();
-    if (!WriteReportLine()) return false;
+    FrameReportRow(run.Line);
+    if (!run.WriteLine()) return false;
   }
-  if (!WriteRuleLine(0xC1, 0xC0, 0xD9)) return false;
+  if (!run.WriteRule(0xC1, 0xC0, 0xD9)) return false;
 
   // The balances on lines 8 and 9, whatever those lines are (the totals rows
   // of a short report, the first block of a full one); the turnovers on the
   // first totals row.
   const BalancePlaces places{8 * kReportLineBytes, 9 * kReportLineBytes, end, 8, 62, 1, 59};
-  return WriteBalance(run.balance, places) && FinishReport();
+  return WriteBalance(run, making.balance, places) && run.Finish();
+}
+
+Making MakingFor(const uint8_t* customer15, CustomerReportKind kind) {
+  Making making;
+  making.customer = customer15;
+  making.full = kind == CustomerReportKind::Full;
+  return making;
 }
 
 }  // namespace
 
-bool MakeCustomerReport(const uint8_t* customer15, CustomerReportKind kind) {
-  if (!OpenReportInputs() || !CreateReportOutput(kReportFile, ReportMessage::NoData)) return false;
-  Run run;
-  run.customer = customer15;
-  run.full = kind == CustomerReportKind::Full;
-  return Build(run);
+bool MakeCustomerReport(ReportRun& run, const uint8_t* customer15, CustomerReportKind kind) {
+  if (!run.OpenInputs() || !run.CreateOutput(kReportFile, ReportMessage::NoData)) return false;
+  Making making = MakingFor(customer15, kind);
+  return Build(run, making);
+}
+
+LedgerStatus WriteCustomerText(ReportRun& run, const LedgerBooks& books, const uint8_t* customer15,
+                               CustomerReportKind kind, FileHandle output) {
+  run.UseOutput(output);
+  if (run.UseInputs(books)) {
+    Making making = MakingFor(customer15, kind);
+    Build(run, making);
+  }
+  return run.Outcome();
 }
 
 }  // namespace debitor

@@ -5,6 +5,8 @@
 
 namespace debitor {
 
+namespace {
+
 uint8_t AllCustomersFormData[kAllCustomersDataSize] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
@@ -12,7 +14,6 @@ uint8_t CustomerReportFormData[kCustomerReportDataSize] = {
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-namespace {
 
 FormDescriptor MakeAllCustomersForm() {
   FormDescriptor f;

@@ -8,17 +8,17 @@
 
 namespace debitor {
 
-// The two 8-character date fields, one after the other; 16 blanks at start-up.
+// The two 8-character date fields, one after the other (FieldData of field
+// 1); 16 blanks at start-up.
 constexpr int kAllCustomersDataSize = 16;
-extern uint8_t AllCustomersFormData[kAllCustomersDataSize];
 
 FormDescriptor& AllCustomersForm();
 
 // The customer report: the two 8-character dates and the 15-character
-// customer, one after the other; 31 blanks at start-up.
+// customer, one after the other (FieldData of field 1); 31 blanks at
+// start-up.
 constexpr int kCustomerReportDataSize = 31;
 constexpr int kCustomerReportCustomerField = 3;
-extern uint8_t CustomerReportFormData[kCustomerReportDataSize];
 
 // Its customer field is bound to the customers dictionary.
 FormDescriptor& CustomerReportForm();

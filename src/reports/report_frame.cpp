@@ -16,78 +16,54 @@
 
 namespace debitor {
 
-ReportDate PeriodFrom{90, 1, 1};
-ReportDate PeriodTo{189, 12, 31};
-uint32_t ReportWindowBytes = kDefaultReportWindowBytes;
-
-bool CheckPeriod(const void* fromText8, const void* toText8) {
-  if (const std::optional<BookDate> from = ValidDate(fromText8))
-    PeriodFrom = {from->Year, from->Month, from->Day};
-  else
-    PeriodFrom = {90, 1, 1};
-  if (const std::optional<BookDate> to = ValidDate(toText8))
-    PeriodTo = {to->Year, to->Month, to->Day};
-  else
-    PeriodTo = {189, 12, 31};
-  if (CompareDates(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, PeriodTo.Year, PeriodTo.Month, PeriodTo.Day))
-    return true;
+bool CheckPeriod(const void* fromText8, const void* toText8, LedgerPeriod& period) {
+  period = LedgerPeriod{};
+  if (const std::optional<BookDate> from = ValidDate(fromText8)) period.From = *from;
+  if (const std::optional<BookDate> to = ValidDate(toText8)) period.To = *to;
+  if (OnOrBefore(period.From, period.To)) return true;
   ShowMessage(Cp("Неверный диапазон дат !"));
   return false;
 }
 
-namespace {
-
-ReportFiles g_report;
-
-// The window over the report file: bytes [start, start + used) of the file
-// as the report has made them so far; dirty when the file does not hold them
-// yet.  end is the report's length, the window's bytes included.
-struct ReportWindow {
-  std::vector<uint8_t> bytes;  // its size is the window's
-  uint64_t start = 0;
-  uint32_t used = 0;
-  uint64_t end = 0;
-  bool dirty = false;
-};
-ReportWindow g_window;
-
-ReportPassHook& PassHook() {
-  static ReportPassHook hook;
-  return hook;
+bool ReportFiles::AllClosed() const {
+  return Sales == kNoFile && Payments == kNoFile && Dictionary == kNoFile && (Output == kNoFile || OutputBorrowed) &&
+         Work[0].Handle == kNoFile && Work[1].Handle == kNoFile;
 }
 
-uint32_t WindowSize() { return static_cast<uint32_t>(g_window.bytes.size()); }
+void ReportRun::OpenWindow() {
+  window_ = Window{};
+  window_.bytes.resize(std::clamp<uint32_t>(WindowBytes, kReportLineBytes, 65535));
+}
 
-bool FlushWindow() {
-  if (!g_window.dirty) return true;
-  FileSeek(g_report.Output, g_window.start);
-  if (!FileWrite(g_report.Output, static_cast<uint16_t>(g_window.used), g_window.bytes.data()))
-    return ReportWriteError();
-  g_window.dirty = false;
+bool ReportRun::FlushWindow() {
+  if (!window_.dirty) return true;
+  FileSeek(files_.Output, window_.start);
+  if (!FileWrite(files_.Output, static_cast<uint16_t>(window_.used), window_.bytes.data())) return WriteError();
+  window_.dirty = false;
   return true;
 }
 
 // Moves the window to position, reading what the file holds from there.
-bool MoveWindow(uint64_t position) {
+bool ReportRun::MoveWindow(uint64_t position) {
   if (!FlushWindow()) return false;
-  g_window.start = position;
-  g_window.used =
-      position < g_window.end ? static_cast<uint32_t>(std::min<uint64_t>(WindowSize(), g_window.end - position)) : 0;
-  if (g_window.used == 0) return true;
-  FileSeek(g_report.Output, position);
-  if (!FileRead(g_report.Output, static_cast<uint16_t>(g_window.used), g_window.bytes.data()))
-    return ReportWriteError();
+  window_.start = position;
+  window_.used = position < window_.end
+                     ? static_cast<uint32_t>(std::min<uint64_t>(WindowSize(), window_.end - position))
+                     : 0;
+  if (window_.used == 0) return true;
+  FileSeek(files_.Output, position);
+  if (!FileRead(files_.Output, static_cast<uint16_t>(window_.used), window_.bytes.data())) return WriteError();
   return true;
 }
 
 // count bytes at position into the window, which moves when they fall
 // outside it.
-bool PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
-  ReportWindow& w = g_window;
+bool ReportRun::PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
+  Window& w = window_;
   if (count > WindowSize()) {  // larger than the window: straight to the file
     if (!FlushWindow()) return false;
-    FileSeek(g_report.Output, position);
-    if (!FileWrite(g_report.Output, static_cast<uint16_t>(count), bytes)) return ReportWriteError();
+    FileSeek(files_.Output, position);
+    if (!FileWrite(files_.Output, static_cast<uint16_t>(count), bytes)) return WriteError();
     w.end = std::max(w.end, position + count);
     w.start = w.end, w.used = 0;  // what the window held may be stale now
     return true;
@@ -101,72 +77,86 @@ bool PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
   return true;
 }
 
-}  // namespace
-
-bool ReportFiles::AllClosed() const {
-  return Sales == kNoFile && Payments == kNoFile && Dictionary == kNoFile && Output == kNoFile &&
-         Work[0].Handle == kNoFile && Work[1].Handle == kNoFile;
-}
-
-const ReportFiles& CurrentReport() { return g_report; }
-
-bool ReportFail(ReportMessage message) {
+bool ReportRun::Fail(ReportMessage message) {
   // A report stopped by the disk is of no use, and on a full disk what it
   // wrote would keep the last free bytes from the books' free-space checks.
-  if (message == ReportMessage::DiskError && g_report.Output != kNoFile) FileTruncate(g_report.Output, 0);
-  AbortReport();
-  if (ShutdownRequested()) return false;
+  if (message == ReportMessage::DiskError && files_.Output != kNoFile) FileTruncate(files_.Output, 0);
+  Abort();
+  outcome_ = message == ReportMessage::NoData ? LedgerStatus::NoData : LedgerStatus::DiskError;
+  if (mode_ == Quiet || ShutdownRequested()) return false;
   ShowMessage(Cp(message == ReportMessage::NoData ? "Отсутствуют данные !" : "Ошибка чтения/записи на диск !"));
   return false;
 }
 
-bool StopReportIfAsked() {
+bool ReportRun::StopIfAsked() {
   if (!ShutdownRequested()) return false;
-  AbortReport();
+  Abort();
+  outcome_ = LedgerStatus::Stopped;
   return true;
 }
 
-bool ReportWriteError() { return ReportFail(ReportMessage::DiskError); }
-
-bool OpenReportInputs() {
+bool ReportRun::OpenInputs() {
   LedgerBooks books;
   LedgerStatus status = OpenLedgerBooks(books);
-  g_report.Sales = books.Sales;
-  g_report.Payments = books.Payments;
-  g_report.Dictionary = books.Customers;
-  if (status == LedgerStatus::NoData) return ReportFail(ReportMessage::NoData);
-  if (status != LedgerStatus::Done) return ReportWriteError();
+  if (status == LedgerStatus::NoData) return Fail(ReportMessage::NoData);
+  if (status != LedgerStatus::Done) return WriteError();
+  return UseInputs(books);
+}
+
+bool ReportRun::UseInputs(const LedgerBooks& books) {
+  files_.Sales = books.Sales;
+  files_.Payments = books.Payments;
+  files_.Dictionary = books.Customers;
+  if ((books.Sales == kNoFile && books.Payments == kNoFile) || books.Customers == kNoFile)
+    return Fail(ReportMessage::NoData);
   return true;
 }
 
-bool CreateReportOutput(std::string_view name, ReportMessage onFailure) {
-  if (!FileCreateOutput(g_report.Output, name)) return ReportFail(onFailure);
-  g_window = ReportWindow{};
-  g_window.bytes.resize(std::clamp<uint32_t>(ReportWindowBytes, kReportLineBytes, 65535));
+bool ReportRun::CreateOutput(std::string_view name, ReportMessage onFailure) {
+  if (!FileCreateOutput(files_.Output, name)) return Fail(onFailure);
+  files_.OutputBorrowed = false;
+  OpenWindow();
   return true;
 }
 
-bool CreateReportWork(size_t index, std::string_view name) {
-  ReportWorkFile& work = g_report.Work[index];
+void ReportRun::UseOutput(FileHandle handle) {
+  files_.Output = handle;
+  files_.OutputBorrowed = true;
+  OpenWindow();
+}
+
+bool ReportRun::CreateWork(size_t index, std::string_view name) {
+  ReportWorkFile& work = files_.Work[index];
   work.Name = name;
-  return FileCreateOutput(work.Handle, name) || ReportWriteError();
+  return FileCreateOutput(work.Handle, name) || WriteError();
 }
 
-void BeginReport() {
+bool ReportRun::CreatePrivateWork() {
+  LedgerWork work;
+  if (!debitor::CreatePrivateWork(work)) return WriteError();
+  files_.Work[0] = {work.Slots, {}};
+  files_.Work[1] = {work.Names, {}};
+  return true;
+}
+
+void ReportRun::Begin() {
+  outcome_ = LedgerStatus::Done;
+  if (mode_ == Quiet) return;
   SaveScreen();
-  g_report.ScreenSaved = true;
+  files_.ScreenSaved = true;
   ProgressPercent.store(0);
   SetProgressEnabled(1);
 }
 
-bool FinishReport() {
+bool ReportRun::Finish() {
   if (!FlushWindow()) return false;
-  AbortReport();
+  Abort();
+  outcome_ = LedgerStatus::Done;
   return true;
 }
 
-void AbortReport() {
-  for (ReportWorkFile& work : g_report.Work) {
+void ReportRun::Abort() {
+  for (ReportWorkFile& work : files_.Work) {
     if (work.Handle == kNoFile) continue;
     FileSeek(work.Handle, 0);
     bool cut = FileWrite(work.Handle, 0, nullptr);
@@ -174,72 +164,64 @@ void AbortReport() {
     // The cut failed: creating the file anew empties it as well.
     if (!cut && !work.Name.empty() && FileCreateOutput(work.Handle, work.Name)) FileClose(work.Handle);
   }
-  FileClose(g_report.Sales);
-  FileClose(g_report.Payments);
-  FileClose(g_report.Dictionary);
-  FileClose(g_report.Output);
+  FileClose(files_.Sales);
+  FileClose(files_.Payments);
+  FileClose(files_.Dictionary);
+  if (!files_.OutputBorrowed) FileClose(files_.Output);
   // What the window still holds is dropped: after a failure nothing more is
   // written, and a finished report has flushed it.
-  g_window = ReportWindow{};
-  bool screenSaved = g_report.ScreenSaved;
-  g_report = ReportFiles{};
-  SetProgressEnabled(0);
+  window_ = Window{};
+  bool screenSaved = files_.ScreenSaved;
+  bool interactive = mode_ == Interactive;
+  files_ = ReportFiles{};
+  outcome_ = LedgerStatus::Stopped;
+  if (interactive) SetProgressEnabled(0);
   if (screenSaved) RestoreScreen();
 }
 
-void SetReportPassHook(ReportPassHook hook) { PassHook() = std::move(hook); }
-
-void ReportPassDone(int pass) {
-  if (PassHook()) PassHook()(pass);
-}
-
-LedgerPeriod ReportPeriod() { return {PeriodFrom, PeriodTo}; }
-
-LedgerBooks ReportBooks() { return {g_report.Sales, g_report.Payments, g_report.Dictionary}; }
-
-LedgerWatch ReportWatch() {
+LedgerWatch ReportRun::Watch() {
   LedgerWatch watch;
-  watch.Stop = [] { return StopReportIfAsked(); };
-  watch.Percent = [](uint8_t percent) { ProgressPercent.store(percent); };
-  watch.PassDone = [](int pass) { ReportPassDone(pass); };
+  watch.Stop = [this] { return StopIfAsked(); };
+  if (mode_ == Interactive) watch.Percent = [](uint8_t percent) { ProgressPercent.store(percent); };
+  watch.PassDone = [this](int pass) {
+    if (PassHook) PassHook(pass);
+  };
   return watch;
 }
 
-bool ReportStatus(LedgerStatus status) {
+bool ReportRun::Status(LedgerStatus status) {
   switch (status) {
     case LedgerStatus::Done:
       return true;
     case LedgerStatus::NoData:
-      return ReportFail(ReportMessage::NoData);
+      return Fail(ReportMessage::NoData);
     case LedgerStatus::DiskError:
-      return ReportWriteError();
+      return WriteError();
     case LedgerStatus::Stopped:
       break;
   }
   return false;
 }
 
-bool WriteReportLine() { return PutInWindow(ReportLine.Data(), kReportLineBytes, g_window.end); }
+bool ReportRun::WriteLine() { return PutInWindow(Line.Data(), kReportLineBytes, window_.end); }
 
-bool WriteReportLines(const uint8_t* lines, size_t count) {
+bool ReportRun::WriteLines(const uint8_t* lines, size_t count) {
   // Lines that fit the window together go into it in one piece.
   if (count * kReportLineBytes <= WindowSize())
-    return PutInWindow(lines, static_cast<uint32_t>(count * kReportLineBytes), g_window.end);
+    return PutInWindow(lines, static_cast<uint32_t>(count * kReportLineBytes), window_.end);
   for (size_t i = 0; i < count; ++i)
-    if (!PutInWindow(lines + i * kReportLineBytes, kReportLineBytes, g_window.end)) return false;
+    if (!PutInWindow(lines + i * kReportLineBytes, kReportLineBytes, window_.end)) return false;
   return true;
 }
 
-bool WriteReportAt(const void* bytes, uint16_t count, uint64_t position) {
+bool ReportRun::WriteAt(const void* bytes, uint16_t count, uint64_t position) {
   return PutInWindow(bytes, count, position);
 }
 
-uint64_t ReportLength() { return g_window.end; }
-
-bool WriteRuleLine(uint8_t junction, uint8_t left, uint8_t right) {
-  FrameReportRow();
-  MakeRuleLine(ReportLine, junction, left, right);
-  return WriteReportLine();
+bool ReportRun::WriteRule(uint8_t junction, uint8_t left, uint8_t right) {
+  FrameReportRow(Line);
+  MakeRuleLine(Line, junction, left, right);
+  return WriteLine();
 }
 
 std::string CustomerText(const uint8_t* customer15) {
@@ -248,10 +230,10 @@ std::string CustomerText(const uint8_t* customer15) {
   return text;
 }
 
-std::string PeriodText() {
+std::string PeriodText(const LedgerPeriod& period) {
   std::string text = Cp("Даты от   .  .     до 00.00.0000");
-  FormatDate(PeriodFrom.Year, PeriodFrom.Month, PeriodFrom.Day, text.data() + 8);
-  FormatDate(PeriodTo.Year, PeriodTo.Month, PeriodTo.Day, text.data() + 22);
+  FormatDate(period.From.Year, period.From.Month, period.From.Day, text.data() + 8);
+  FormatDate(period.To.Year, period.To.Month, period.To.Day, text.data() + 22);
   return text;
 }
 
@@ -272,19 +254,19 @@ const std::string& BalanceLabel(Kopecks balance) {
   return balance >= 0 ? debit : credit;
 }
 
-bool WriteBalanceHead() {
+bool WriteBalanceHead(ReportRun& run) {
   static const std::string head1 = Cp("Сальдо на        │ Обороты по       │ Обороты по       │ Сальдо  на");
   static const std::string head2 = Cp("начало периода   │ дебету(отпущено) │ кредиту(оплачено)│ конец периода");
-  if (!WriteRuleLine(0xC2, 0xDA, 0xBF)) return false;
+  if (!run.WriteRule(0xC2, 0xDA, 0xBF)) return false;
   for (const std::string* head : {&head1, &head2}) {
-    FrameReportRow();
-    PlaceReportText(*head, 2);
-    if (!WriteReportLine()) return false;
+    FrameReportRow(run.Line);
+    PlaceReportText(run.Line, *head, 2);
+    if (!run.WriteLine()) return false;
   }
-  return WriteRuleLine(0xC5, 0xC3, 0xB4);
+  return run.WriteRule(0xC5, 0xC3, 0xB4);
 }
 
-bool WriteBalance(const AccountFigures& balance, const BalancePlaces& places) {
+bool WriteBalance(ReportRun& run, const AccountFigures& balance, const BalancePlaces& places) {
   constexpr uint64_t kDebitCol = 20, kCreditCol = 39;
   Kopecks closing = balance.Closing();
   auto size = [](Kopecks v) { return v < 0 ? AddKopecks(0, -v) : v; };
@@ -301,7 +283,7 @@ bool WriteBalance(const AccountFigures& balance, const BalancePlaces& places) {
       {Figure(size(closing)), places.BalancesLine + places.ClosingCol},
   };
   for (const Place& p : texts)
-    if (!WriteReportAt(p.text.data(), static_cast<uint16_t>(p.text.size()), p.at)) return false;
+    if (!run.WriteAt(p.text.data(), static_cast<uint16_t>(p.text.size()), p.at)) return false;
   return true;
 }
 

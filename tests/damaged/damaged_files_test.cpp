@@ -206,17 +206,19 @@ std::string RunOperation(Op op) {
   try {
     switch (op) {
       case Op::AllCustomers: {
-        if (!CheckPeriod("        ", "        ")) return "period refused";
-        if (!MakeAllCustomersReport()) return message();
+        ReportRun run;
+        if (!CheckPeriod("        ", "        ", run.Period)) return "period refused";
+        if (!MakeAllCustomersReport(run)) return message();
         const std::string file = ReadFileBytes("ALL_SELL.TXT");
         if (file.size() < 12 * 80 || file.size() % 80 != 0) return "a report of " + std::to_string(file.size()) + " bytes";
         const size_t box = file.size() - 12 * 80;
         return "made " + FigureAt(file, box + 6 * 80 + 42) + " " + FigureAt(file, box + 7 * 80 + 42);
       }
       case Op::CustomerReport: {
-        if (!CheckPeriod("        ", "        ")) return "period refused";
+        ReportRun run;
+        if (!CheckPeriod("        ", "        ", run.Period)) return "period refused";
         const std::string customer = Padded("Альфа", 15);
-        if (!MakeCustomerReport(reinterpret_cast<const uint8_t*>(customer.data()), CustomerReportKind::Short))
+        if (!MakeCustomerReport(run, reinterpret_cast<const uint8_t*>(customer.data()), CustomerReportKind::Short))
           return message();
         const std::string file = ReadFileBytes("SELL_REP.TXT");
         if (file.size() != 11 * 80) return "a report of " + std::to_string(file.size()) + " bytes";

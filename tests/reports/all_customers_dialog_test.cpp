@@ -17,7 +17,7 @@ namespace {
 
 class AllCustomersDialog : public MachineTest {
  protected:
-  AllCustomersDialog() { std::memset(AllCustomersFormData, ' ', sizeof AllCustomersFormData); }
+  AllCustomersDialog() { std::memset(FieldData(AllCustomersForm(), 1), ' ', kAllCustomersDataSize); }
 
   std::string Screen() {
     std::string all;
@@ -62,7 +62,7 @@ TEST_F(AllCustomersDialog, MakesShowsAndComesBackWithThePeriod) {
   EXPECT_NE(againRows[8].find("Выберите параметры отчета по Покупателям"), std::string::npos);
   EXPECT_NE(againRows[11].find("01.06.98"), std::string::npos) << againRows[11];
   EXPECT_NE(againRows[13].find("30.06.98"), std::string::npos) << againRows[13];
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(AllCustomersFormData), 16), "01.06.9830.06.98");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(FieldData(AllCustomersForm(), 1)), 16), "01.06.9830.06.98");
 
   EXPECT_EQ(ReportLines().size(), 2u + 16u + 12u);  // Иванов by his opening balance, Петров
   EXPECT_EQ(ReadFileBytes("MAS.DAT").size(), 0u);

@@ -33,7 +33,7 @@ class AllCustomersReport : public ReportTest {
       for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
     });
     term.Key(keys::kEnter);
-    EXPECT_FALSE(MakeAllCustomersReport());
+    EXPECT_FALSE(MakeAllCustomersReport(run));
     EXPECT_NE(seen.find(message), std::string::npos) << seen;
     EXPECT_EQ(term.StepsLeft(), 0u);
   }
@@ -41,8 +41,8 @@ class AllCustomersReport : public ReportTest {
   void ExpectCleanEnd() {
     EXPECT_EQ(ProgressEnabled.load(), 0);
     EXPECT_EQ(ScreenSaveDepth, 1);
-    EXPECT_TRUE(CurrentReport().AllClosed());
-    EXPECT_FALSE(CurrentReport().ScreenSaved);
+    EXPECT_TRUE(run.Files().AllClosed());
+    EXPECT_FALSE(run.Files().ScreenSaved);
     EXPECT_EQ(ReadFileBytes("MAS.DAT").size(), 0u);
     EXPECT_EQ(ReadFileBytes("MASX.DAT").size(), 0u);
   }
@@ -131,7 +131,7 @@ TEST_F(AllCustomersReport, OneCustomerBeforeAndInThePeriodGivesTheExactFile) {
   SetPeriod("01.06.98", "30.06.98");
   int fds = OpenDescriptors();
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 22u);
@@ -151,7 +151,7 @@ TEST_F(AllCustomersReport, PaymentsAheadBeforeThePeriodOpenOnTheCreditSide) {
   WriteFileBytes("SELL2.BAS", Records({Record("06.01.98", "Петров", "400.00")}));
   SetPeriod("01.03.98", "31.03.98");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 22u);
@@ -170,7 +170,7 @@ TEST_F(AllCustomersReport, OnlyCustomersWithMovementOrBalanceArePrinted) {
   WriteFileBytes("SELL2.BAS", Records({Record("02.01.98", "Алексеев", "80.00"), Record("02.01.99", "Васильев", "5.00")}));
   SetPeriod("01.05.98", "31.12.98");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 22u);
@@ -184,9 +184,9 @@ TEST_F(AllCustomersReport, EmptyDateFieldsCoverEveryRepresentableDay) {
   WriteDictionary({"Иванов"});
   WriteFileBytes("SELL1.BAS", Records({Record("01.01.90", "Иванов", "1.00"), Record("31.12.89", "Иванов", "2.00")}));
   std::string blank(8, ' ');
-  ASSERT_TRUE(CheckPeriod(blank.data(), blank.data()));
+  ASSERT_TRUE(CheckPeriod(blank.data(), blank.data(), run.Period));
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 22u);
@@ -200,7 +200,7 @@ TEST_F(AllCustomersReport, SalesAloneWhenOnlyTheSalesJournalExists) {
   WriteFileBytes("SELL1.BAS", Records({Record("01.02.98", "Петров", "10.00"), Record("01.03.98", "Иванов", "20.00")}));
   SetPeriod("", "");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 2u + 16u + 12u);
@@ -247,15 +247,15 @@ TEST_F(AllCustomersReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) 
   percents.clear();
   shown.clear();
   enabled.clear();
-  SetReportPassHook([](int) {
+  run.PassHook = [](int) {
     percents.push_back(ProgressPercent.load());
     enabled.push_back(ProgressEnabled.load());
     // Sixteen ticks of the virtual timer always bring one redraw.
     for (int i = 0; i < 16; ++i) ProgressTick();
     shown.push_back(ScreenText(14, 37, 5));
-  });
+  };
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   EXPECT_EQ(percents, (std::vector<int>{50, 100}));
   EXPECT_EQ(enabled, (std::vector<int>{1, 1}));
@@ -285,11 +285,11 @@ TEST_F(AllCustomersReport, AnEndRequestStopsTheReportThroughItsAbortPath) {
     SCOPED_TRACE("asked after pass " + std::to_string(pass));
     std::filesystem::remove("ALL_SELL.TXT");
     term.RequestShutdown(false);
-    SetReportPassHook([&, pass](int done) {
+    run.PassHook = [&, pass](int done) {
       if (done == pass) term.RequestShutdown();
-    });
+    };
     speaker.Clear();
-    EXPECT_FALSE(MakeAllCustomersReport());
+    EXPECT_FALSE(MakeAllCustomersReport(run));
     ExpectCleanEnd();
     EXPECT_EQ(OpenDescriptors(), fds);
     EXPECT_EQ(ScreenCells(), before);
@@ -316,10 +316,10 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
   // The report file through a window of one line: every line is a write of
   // its own, and every figure written into a line before is a read and a
   // write.
-  ReportWindowBytes = 80;
+  run.WindowBytes = 80;
 
   ResetFileFaults();
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
   const std::string clean = ReadFileBytes("ALL_SELL.TXT");
   ASSERT_EQ(clean.size(), 80u * (2 + 24 + 12));
   const long totalReads = FileFaults().reads, totalWrites = FileFaults().writes;
@@ -336,10 +336,10 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
         // The message comes after the window is off and every file closed.
-        offFirst = ProgressEnabled.load() == 0 && CurrentReport().AllClosed();
+        offFirst = ProgressEnabled.load() == 0 && run.Files().AllClosed();
       });
       term.Key(keys::kEnter);
-      bool made = MakeAllCustomersReport();
+      bool made = MakeAllCustomersReport(run);
       ExpectCleanEnd();
       EXPECT_EQ(OpenDescriptors(), fds);
       EXPECT_EQ(ScreenCells(), before);
@@ -368,7 +368,7 @@ TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
   WriteDictionary({"Иванов"});
   WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
   SetPeriod("", "");
-  ReportWindowBytes = 80;  // one line a write
+  run.WindowBytes = 80;  // one line a write
   // The three creates, the fill, the two header lines and the slot
   // write-back go through; then the disk is full and the first block line
   // gets only half its bytes.  The report that stopped is cut to nothing (a
@@ -403,7 +403,7 @@ TEST_F(AllCustomersReport, CustomersNotInTheDictionaryGetBlocksOfTheirOwn) {
   WriteFileBytes("SELL2.BAS", Records({Record("05.06.98", "Петров", "30.00")}));
   SetPeriod("01.06.98", "30.06.98");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 2u + 24u + 12u);
@@ -425,7 +425,7 @@ TEST_F(AllCustomersReport, AnEmptyDictionaryStillAccountsForEveryRecord) {
   WriteFileBytes("SELL2.BAS", Records({Record("01.02.98", "Петров", "40.00"), Record("01.03.98", "Сидоров", "5.00")}));
   SetPeriod("01.02.98", "");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 2u + 16u + 12u);
@@ -458,7 +458,7 @@ TEST_F(AllCustomersReport, ALargeDictionaryKeepsFirstMatchWins) {
                                        Record("01.01.98", name(100), "5.00"), Record("01.01.98", name(32997), "6.00")}));
   SetPeriod("", "");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 2u + 48u + 12u);
@@ -506,7 +506,7 @@ TEST_F(AllCustomersReport, ScatteredRecordsOverManyCustomersSumExactly) {
   WriteFileBytes("SELL2.BAS", payments);
   SetPeriod("01.06.98", "31.12.98");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto text = [](long long cents) {
     char b[32];
@@ -586,16 +586,16 @@ TEST_F(AllCustomersReport, ReadOnlyInputsAreReadAndNeverOpenedForWriting) {
   SetPeriod("", "");
 
   static int modes[3];
-  SetReportPassHook([](int) {
-    modes[0] = fcntl(CurrentReport().Sales, F_GETFL) & O_ACCMODE;
-    modes[1] = fcntl(CurrentReport().Payments, F_GETFL) & O_ACCMODE;
-    modes[2] = fcntl(CurrentReport().Dictionary, F_GETFL) & O_ACCMODE;
-  });
-  ASSERT_TRUE(MakeAllCustomersReport());
+  run.PassHook = [this](int) {
+    modes[0] = fcntl(run.Files().Sales, F_GETFL) & O_ACCMODE;
+    modes[1] = fcntl(run.Files().Payments, F_GETFL) & O_ACCMODE;
+    modes[2] = fcntl(run.Files().Dictionary, F_GETFL) & O_ACCMODE;
+  };
+  ASSERT_TRUE(MakeAllCustomersReport(run));
   EXPECT_EQ(modes[0], O_RDONLY);
   EXPECT_EQ(modes[1], O_RDONLY);
   EXPECT_EQ(modes[2], O_RDONLY);
-  SetReportPassHook(nullptr);
+  run.PassHook = nullptr;
 
   for (const char* made : {"ALL_SELL.TXT", "MAS.DAT", "MASX.DAT"}) std::filesystem::remove(made);
   ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
@@ -604,7 +604,7 @@ TEST_F(AllCustomersReport, ReadOnlyInputsAreReadAndNeverOpenedForWriting) {
     alarm(20);
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
     try {
-      _exit(MakeAllCustomersReport() ? 0 : 1);
+      _exit(MakeAllCustomersReport(run) ? 0 : 1);
     } catch (...) {  // a message asked for a key: the report failed
       _exit(2);
     }
@@ -649,13 +649,13 @@ TEST_F(AllCustomersReport, AWorkOrReportFileThatIsNotAFileOfItsOwnStopsTheReport
     ExpectFailureWith("Ошибка чтения/записи на диск !");
     EXPECT_EQ(ReadFileBytes("SELL1.BAS") + ReadFileBytes("SELL2.BAS") + ReadFileBytes("salesmen.dic"), books);
     EXPECT_EQ(OpenDescriptors(), fds);
-    EXPECT_TRUE(CurrentReport().AllClosed());
+    EXPECT_TRUE(run.Files().AllClosed());
     std::filesystem::remove(c.output);
   }
   // A link to a file of its own is written as any file.
   std::filesystem::create_directory("elsewhere");
   std::filesystem::create_symlink("elsewhere/all.txt", "ALL_SELL.TXT");
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
   EXPECT_EQ(ReadFileBytes("elsewhere/all.txt").size(), 80u * 22);
 }
 
@@ -670,7 +670,7 @@ TEST_F(AllCustomersReport, FiguresThatDoNotFitPrintAsStarsWithinTheirCell) {
   WriteFileBytes("SELL2.BAS", Records({Record("05.06.98", "Петров", "12.50")}));
   SetPeriod("01.06.98", "30.06.98");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   const std::string stars(17, '*');
   auto lines = ReportLines();
@@ -716,7 +716,7 @@ TEST_F(AllCustomersReport, CustomersMissingFromTheDictionaryAreFoundAsFastAsKnow
   auto timed = [&](const std::string& dictionary, std::string& report) {
     WriteFileBytes("salesmen.dic", dictionary);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(MakeAllCustomersReport());
+    EXPECT_TRUE(MakeAllCustomersReport(run));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     report = ReadFileBytes("ALL_SELL.TXT");
     return seconds;
@@ -747,7 +747,7 @@ TEST_F(AllCustomersReport, MissingNamesBeyondTheIndexAreFoundAgain) {
   WriteFileBytes("SELL2.BAS", payments);
   SetPeriod("", "");
 
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(run));
 
   auto lines = ReportLines();
   ASSERT_EQ(lines.size(), 2u + 8u * absent + 12u);

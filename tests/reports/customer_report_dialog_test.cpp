@@ -19,7 +19,7 @@ namespace {
 
 class CustomerReportDialog : public MachineTest {
  protected:
-  CustomerReportDialog() { std::memset(CustomerReportFormData, ' ', sizeof CustomerReportFormData); }
+  CustomerReportDialog() { std::memset(FieldData(CustomerReportForm(), 1), ' ', kCustomerReportDataSize); }
   ~CustomerReportDialog() override { SetPickList(nullptr); }
 
   static std::vector<std::string> Rows() {
@@ -34,9 +34,9 @@ class CustomerReportDialog : public MachineTest {
   }
   static void SetCustomer(std::string_view name) {
     std::string f = Field(name, 15);
-    std::memcpy(CustomerReportFormData + 16, f.data(), 15);
+    std::memcpy(FieldData(CustomerReportForm(), 1) + 16, f.data(), 15);
   }
-  static std::string Data() { return U(std::string(reinterpret_cast<char*>(CustomerReportFormData), 31)); }
+  static std::string Data() { return U(std::string(reinterpret_cast<char*>(FieldData(CustomerReportForm(), 1)), 31)); }
 
   void WriteJournals() {
     WriteDictionary({"Иванов", "Петров"});

@@ -113,7 +113,7 @@ class CustomerReport : public ReportTest {
  protected:
   bool Make(std::string_view customer, CustomerReportKind kind) {
     std::string c = Field(customer, 15);
-    return MakeCustomerReport(reinterpret_cast<const uint8_t*>(c.data()), kind);
+    return MakeCustomerReport(run, reinterpret_cast<const uint8_t*>(c.data()), kind);
   }
 
   // Runs the report expecting it to end with that message (closed by Enter).
@@ -131,8 +131,8 @@ class CustomerReport : public ReportTest {
   void ExpectCleanEnd() {
     EXPECT_EQ(ProgressEnabled.load(), 0);
     EXPECT_EQ(ScreenSaveDepth, 1);
-    EXPECT_TRUE(CurrentReport().AllClosed());
-    EXPECT_FALSE(CurrentReport().ScreenSaved);
+    EXPECT_TRUE(run.Files().AllClosed());
+    EXPECT_FALSE(run.Files().ScreenSaved);
   }
 };
 
@@ -289,7 +289,7 @@ TEST_F(CustomerReport, ManyBlocksGiveTheSameBytesThroughWindowsOfAnySize) {
 
   for (uint32_t window : {80u, 160u, 240u, 400u, 1000u, 4000u, kDefaultReportWindowBytes}) {
     SCOPED_TRACE("window " + std::to_string(window));
-    ReportWindowBytes = window;
+    run.WindowBytes = window;
     ASSERT_TRUE(Make("Иванов", kFull));
     ExpectReport(e);
   }
@@ -424,7 +424,7 @@ TEST_F(CustomerReport, EmptyDateFieldsCoverEveryRepresentableDay) {
                                        Operation("31.12.89", "Н-2", "Иванов", "Товар", "2.00")}));
   WriteFileBytes("SELL2.BAS", Records({Operation("15.07.45", "П-1", "Иванов", "Наличные", "0.50")}));
   std::string blank(8, ' ');
-  ASSERT_TRUE(CheckPeriod(blank.data(), blank.data()));
+  ASSERT_TRUE(CheckPeriod(blank.data(), blank.data(), run.Period));
 
   ASSERT_TRUE(Make("Иванов", kFull));
 
@@ -534,12 +534,12 @@ TEST_F(CustomerReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) {
 
   std::vector<int> percents, enabled;
   std::vector<std::string> shown;
-  SetReportPassHook([&](int) {
+  run.PassHook = [&](int) {
     percents.push_back(ProgressPercent.load());
     enabled.push_back(ProgressEnabled.load());
     for (int i = 0; i < 16; ++i) ProgressTick();  // sixteen ticks bring one redraw
     shown.push_back(ScreenText(14, 37, 5));
-  });
+  };;
 
   ASSERT_TRUE(Make("Иванов", kFull));
 
@@ -559,9 +559,9 @@ TEST_F(CustomerReport, AnEndRequestStopsTheReportThroughItsAbortPath) {
   SetPeriod("01.06.98", "30.06.98");
   ClearScreen(0x1720);
   Cells before = ScreenCells();
-  SetReportPassHook([&](int done) {
+  run.PassHook = [&](int done) {
     if (done == 1) term.RequestShutdown();
-  });
+  };;
   EXPECT_FALSE(Make("Иванов", kFull));
   ExpectCleanEnd();
   EXPECT_EQ(ScreenCells(), before);
@@ -589,7 +589,7 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
   // A window of two lines: the report file is written in many small writes
   // and read back wherever a payment or a figure goes into lines written
   // before.
-  ReportWindowBytes = 160;
+  run.WindowBytes = 160;
 
   ResetFileFaults();
   ASSERT_TRUE(Make("Иванов", kFull));
@@ -610,7 +610,7 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
       bool offFirst = false;
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
-        offFirst = ProgressEnabled.load() == 0 && CurrentReport().AllClosed();
+        offFirst = ProgressEnabled.load() == 0 && run.Files().AllClosed();
       });
       term.Key(keys::kEnter);
       bool made = Make("Иванов", kFull);
@@ -647,7 +647,7 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
 // everything closed and the screen back, with one message when it stopped,
 // and after the fresh start the same report comes out whole.
 TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhole) {
-  ReportWindowBytes = 160;
+  run.WindowBytes = 160;
   const std::string dictionary = Field("Иванов", 15) + Field("Петров", 15);
   const std::string sales = Records({Operation("01.01.98", "Н-1", "Иванов", "Товар", "5.00"),
                                      Operation("01.03.98", "Н-2", "Иванов", "Товар", "7.00"),
@@ -680,17 +680,17 @@ TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhol
         term.Key(keys::kEnter);
         return Make("Иванов", kFull);
       },
-      [&](const SweepRun& run) {
-        EXPECT_TRUE(CurrentReport().AllClosed());
+      [&](const SweepRun& sweep) {
+        EXPECT_TRUE(this->run.Files().AllClosed());
         EXPECT_EQ(ProgressEnabled.load(), 0);
         EXPECT_EQ(ScreenSaveDepth, 1);
         EXPECT_EQ(ScreenCells(), before);
         EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
         EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
-        if (run.succeeded) {
+        if (sweep.succeeded) {
           // (A report is not made durable: a power cut may take it away.)
-          if (!IsPowerLoss(run.fault)) {
+          if (!IsPowerLoss(sweep.fault)) {
             EXPECT_EQ(ReadFileBytes("SELL_REP.TXT"), clean);
           }
           EXPECT_TRUE(seen.empty());
@@ -716,7 +716,7 @@ TEST_F(CustomerReport, AFullDiskWhileWritingTheBlocks) {
   WriteDictionary({"Иванов"});
   WriteFileBytes("SELL1.BAS", Records({Operation("01.03.98", "Н-1", "Иванов", "Товар", "7.00")}));
   SetPeriod("", "");
-  ReportWindowBytes = 80;  // one line a write
+  run.WindowBytes = 80;  // one line a write
   // The create and the header go through; the first block line gets half
   // its bytes and nothing after it is written but the cut of the report that
   // stopped (a cut takes no room).

@@ -28,25 +28,20 @@ void Put(std::string& line, int column, std::string_view utf8);
 // The number of descriptors the process has open.
 int OpenDescriptors();
 
-// A report test: the progress window off, no pass hook and the report file's
-// window at its usual size, before and after each test.
+// A report test: the progress window off before and after each test, and
+// one run of the reports (its pass hook and window set by the test).
 class ReportTest : public MachineTest {
  protected:
-  ReportTest() { Reset(); }
-  ~ReportTest() override { Reset(); }
+  ReportTest() { ProgressEnabled = 0; }
+  ~ReportTest() override { ProgressEnabled = 0; }
 
   // The period of the next report, from two DD.MM.YY texts.
   void SetPeriod(const char* from, const char* to) {
     std::string f = Field(from, 8), t = Field(to, 8);
-    ASSERT_TRUE(CheckPeriod(f.data(), t.data()));
+    ASSERT_TRUE(CheckPeriod(f.data(), t.data(), run.Period));
   }
 
- private:
-  static void Reset() {
-    ProgressEnabled = 0;
-    SetReportPassHook(nullptr);
-    ReportWindowBytes = kDefaultReportWindowBytes;
-  }
+  ReportRun run;
 };
 
 }  // namespace debitor::test

@@ -34,13 +34,14 @@ TEST_F(ReportFrame, CheckPeriodTakesValidDatesAndDefaultsTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " .. " + c.to);
     std::string from = Field(c.from, 8), to = Field(c.to, 8);
-    ASSERT_TRUE(CheckPeriod(from.data(), to.data()));
-    EXPECT_EQ(PeriodFrom.Year, c.wantFrom.Year);
-    EXPECT_EQ(PeriodFrom.Month, c.wantFrom.Month);
-    EXPECT_EQ(PeriodFrom.Day, c.wantFrom.Day);
-    EXPECT_EQ(PeriodTo.Year, c.wantTo.Year);
-    EXPECT_EQ(PeriodTo.Month, c.wantTo.Month);
-    EXPECT_EQ(PeriodTo.Day, c.wantTo.Day);
+    LedgerPeriod period;
+    ASSERT_TRUE(CheckPeriod(from.data(), to.data(), period));
+    EXPECT_EQ(period.From.Year, c.wantFrom.Year);
+    EXPECT_EQ(period.From.Month, c.wantFrom.Month);
+    EXPECT_EQ(period.From.Day, c.wantFrom.Day);
+    EXPECT_EQ(period.To.Year, c.wantTo.Year);
+    EXPECT_EQ(period.To.Month, c.wantTo.Month);
+    EXPECT_EQ(period.To.Day, c.wantTo.Day);
   }
 }
 
@@ -52,7 +53,8 @@ TEST_F(ReportFrame, ABackwardPeriodIsRefusedWithTheMessage) {
       for (int row = 0; row < 25; ++row) seen += ScreenText(row);
     });
     term.Key(keys::kEnter);
-    EXPECT_FALSE(CheckPeriod(f.data(), t.data()));
+    LedgerPeriod period;
+    EXPECT_FALSE(CheckPeriod(f.data(), t.data(), period));
     EXPECT_NE(seen.find("Неверный диапазон дат !"), std::string::npos);
     EXPECT_EQ(term.StepsLeft(), 0u);
   }
@@ -73,10 +75,11 @@ TEST_F(ReportFrame, FormatDateGivesTenCharacters) {
 }
 
 TEST_F(ReportFrame, PlacedTextNeverReachesTheLineEnd) {
-  FrameReportRow();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ReportLine.Data()), 78), FramedRow());
-  PlaceReportText(std::string(30, 'x'), 60);
-  std::string line(reinterpret_cast<const char*>(ReportLine.Data()), 80);
+  PString reportLine;
+  FrameReportRow(reportLine);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reportLine.Data()), 78), FramedRow());
+  PlaceReportText(reportLine, std::string(30, 'x'), 60);
+  std::string line(reinterpret_cast<const char*>(reportLine.Data()), 80);
   EXPECT_EQ(line.substr(60, 18), std::string(18, 'x'));
   EXPECT_EQ(line.substr(78), "\r\n");
 }
@@ -107,20 +110,21 @@ TEST_F(ReportFrame, AbortPutsBackOnlyTheScreenTheReportSaved) {
   SaveScreen();  // a dialog's own save
   ClearScreen(0x2742);
   Cells dialog = ScreenCells();
-  AbortReport();  // failed before the report saved anything
+  ReportRun run;
+  run.Abort();  // failed before the report saved anything
   EXPECT_EQ(ScreenSaveDepth, 2);
   EXPECT_EQ(ScreenCells(), dialog);
 
-  BeginReport();
-  EXPECT_TRUE(CurrentReport().ScreenSaved);
+  run.Begin();
+  EXPECT_TRUE(run.Files().ScreenSaved);
   EXPECT_EQ(ProgressEnabled.load(), 1);
   ClearScreen(0x3743);
-  AbortReport();
+  run.Abort();
   EXPECT_EQ(ProgressEnabled.load(), 0);
   EXPECT_EQ(ScreenSaveDepth, 2);
   EXPECT_EQ(ScreenCells(), dialog);
-  EXPECT_FALSE(CurrentReport().ScreenSaved);
-  AbortReport();  // a second abort puts nothing back
+  EXPECT_FALSE(run.Files().ScreenSaved);
+  run.Abort();  // a second abort puts nothing back
   EXPECT_EQ(ScreenSaveDepth, 2);
 }
 

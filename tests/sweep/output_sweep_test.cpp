@@ -56,7 +56,6 @@ class OutputSweep : public MachineTest {
   bool Showed(const char* text) const { return seen.find(text) != std::string::npos; }
   ~OutputSweep() override {
     term.DropScript();
-    ReportWindowBytes = kDefaultReportWindowBytes;
   }
 
   std::string seen;
@@ -76,11 +75,12 @@ TEST_F(OutputSweep, AllCustomersReport) {
     WriteFileBytes("MAS.DAT", std::string(40, 'x'));  // left by an earlier report
     WriteFileBytes("MASX.DAT", std::string(30, 'y'));
   };
-  ASSERT_TRUE(CheckPeriod(from.data(), to.data()));
+  ReportRun report;
+  ASSERT_TRUE(CheckPeriod(from.data(), to.data(), report.Period));
   // Two report lines a write: the window over ALL_SELL.TXT is flushed often.
-  ReportWindowBytes = 160;
+  report.WindowBytes = 160;
   prepare();
-  ASSERT_TRUE(MakeAllCustomersReport());
+  ASSERT_TRUE(MakeAllCustomersReport(report));
   const std::string clean = ReadFileBytes("ALL_SELL.TXT");
   ASSERT_EQ(clean.size(), (2 + 8 * 3 + 12) * 80u);
 
@@ -88,7 +88,7 @@ TEST_F(OutputSweep, AllCustomersReport) {
       prepare,
       [&] {
         ScriptWaits();
-        bool made = MakeAllCustomersReport();
+        bool made = MakeAllCustomersReport(report);
         term.DropScript();
         return made;
       },
