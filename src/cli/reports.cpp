@@ -116,11 +116,6 @@ Outcome ReportText(const char* file, Make make, const TextPut& put) {
   return outcome;
 }
 
-void SetReportPeriod(const LedgerPeriod& period) {
-  PeriodFrom = period.From;
-  PeriodTo = period.To;
-}
-
 // The customer's 15 bytes as the books hold them: the dictionary's entry
 // that the name matches (Cyrillic case ignored, Latin case kept), else the
 // first journal record's customer that it matches.
@@ -277,8 +272,14 @@ Outcome RunAllCustomersCommand(const Invocation& inv) {
   // The engine's pass says the figures that are not numbers.
   if (Outcome summed = SumAll(period, rows, inv.DataDir); !summed.Ok()) return summed;
   answer.Text = [&](const TextPut& put) {
-    SetReportPeriod(period);
-    return ReportText("ALL_SELL.TXT", [] { return MakeAllCustomersReport(); }, put);
+    return ReportText(
+        "ALL_SELL.TXT",
+        [&] {
+          ReportRun run(ReportRun::Quiet);
+          run.Period = period;
+          return MakeAllCustomersReport(run);
+        },
+        put);
   };
   return Deliver(inv, answer);
 }
@@ -313,8 +314,14 @@ Outcome RunCustomerCommand(const Invocation& inv) {
     // The report is not made for an account with nothing to show.
     if (figures.Empty())
       return Failure("the customer '" + inv.Operands.at(0) + "' has no balance and no turnover in the period");
-    SetReportPeriod(period);
-    return ReportText("SELL_REP.TXT", [&] { return MakeCustomerReport(name.data(), kind); }, put);
+    return ReportText(
+        "SELL_REP.TXT",
+        [&] {
+          ReportRun run(ReportRun::Quiet);
+          run.Period = period;
+          return MakeCustomerReport(run, name.data(), kind);
+        },
+        put);
   };
   return Deliver(inv, answer);
 }

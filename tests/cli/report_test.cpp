@@ -125,8 +125,9 @@ class Reports : public CliTest {
   std::string UiReport(const char* from, const char* to, const char* file, Make make) {
     std::filesystem::current_path(data);
     std::string f = CliField(from, 8), t = CliField(to, 8);
-    EXPECT_TRUE(CheckPeriod(f.data(), t.data()));
-    EXPECT_TRUE(make());
+    ReportRun run;
+    EXPECT_TRUE(CheckPeriod(f.data(), t.data(), run.Period));
+    EXPECT_TRUE(make(run));
     std::string bytes = ReadFileBytes(file);
     std::filesystem::remove(file);
     std::filesystem::current_path(dir);
@@ -167,10 +168,12 @@ TEST_F(Reports, TxtIsTheReportFileTheProgramWrites) {
   CliResult outside = Run({"report", "customer", "чужой; \"x\"", "--full"});
   for (const CliResult* r : {&all, &brief, &full, &outside}) ASSERT_EQ(r->code, 0) << r->err;
 
-  std::string uiAll = UiReport("01.01.22", "31.12.23", "ALL_SELL.TXT", [] { return MakeAllCustomersReport(); });
+  std::string uiAll = UiReport("01.01.22", "31.12.23", "ALL_SELL.TXT", [](ReportRun& run) { return MakeAllCustomersReport(run); });
   const std::string petrov = CliField("Петров", 15);
   auto customer = [&](const std::string& name, CustomerReportKind kind) {
-    return [name, kind] { return MakeCustomerReport(reinterpret_cast<const uint8_t*>(name.data()), kind); };
+    return [name, kind](ReportRun& run) {
+      return MakeCustomerReport(run, reinterpret_cast<const uint8_t*>(name.data()), kind);
+    };
   };
   std::string uiBrief = UiReport("01.01.22", "31.12.23", "SELL_REP.TXT", customer(petrov, CustomerReportKind::Short));
   std::string uiFull = UiReport("01.01.22", "31.12.23", "SELL_REP.TXT", customer(petrov, CustomerReportKind::Full));
