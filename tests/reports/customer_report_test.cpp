@@ -699,7 +699,7 @@ TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhol
           while (KeyWaiting()) ReadKey();
         } else {
           // (The first write is the report file's create, refused with "no data".)
-          const bool created = run.fault == SweepFault::FailRead || run.n > 1 || run.crashed();
+          const bool created = sweep.fault == SweepFault::FailRead || sweep.n > 1 || sweep.crashed();
           EXPECT_NE(seen.find(created ? "Ошибка чтения/записи на диск !" : "Отсутствуют данные !"), std::string::npos)
               << seen;
           EXPECT_EQ(term.StepsLeft(), 0u) << "one message, once";
