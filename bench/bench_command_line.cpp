@@ -137,7 +137,8 @@ double UiReportMs(Runs runs, bool& ok) {
         bool right = true;
         bench::Figure f = Measure(runs, right, [] {
           InstallTimerHook();
-          bool made = MakeAllCustomersReport();
+          ReportRun run;  // the whole period
+          bool made = MakeAllCustomersReport(run);
           RemoveTimerHook();
           return made;
         });
@@ -198,8 +199,6 @@ void RunSize(Results& results, long records) {
     if (c.args[0] == "report") reportMs = f.Median(), reportPeak = peak;
   }
   bool ok = true;
-  PeriodFrom = {90, 1, 1};
-  PeriodTo = {189, 12, 31};
   double ui = UiReportMs(runs, ok);
   if (results.Right(size + "the interactive all-customers report", ok)) {
     bench::Figure shown;
