@@ -518,6 +518,7 @@ bool LogReader::Open() {
     handle_ = kNoFile;
     return false;
   }
+  size_ = FileSize(handle_);
   FileSeek(handle_, 0);
   return true;
 }
@@ -533,7 +534,11 @@ bool LogReader::Fill() {
   buffer_.resize(had + kBlock);
   uint32_t got = FileReadSome(handle_, static_cast<uint32_t>(kBlock), buffer_.data() + had);
   buffer_.resize(had + got);
-  if (got == 0) eof_ = true;
+  if (got == 0) {
+    // The end of the file, or a read that failed before it.
+    if (bufferAt_ + buffer_.size() < size_) failed_ = true;
+    eof_ = true;
+  }
   return got > 0;
 }
 
@@ -551,7 +556,7 @@ LogReader::Status LogReader::Next(LogEntry& e) {
       return Entry;
     }
     if (!Fill()) {
-      if (!eof_) {
+      if (failed_ || !eof_) {
         failed_ = true;
         return ReadError;
       }

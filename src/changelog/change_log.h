@@ -143,6 +143,7 @@ class LogReader {
   size_t next_ = 0;
   uint64_t bufferAt_ = 0;  // file offset of buffer_[0]
   uint64_t lineOffset_ = 0;
+  uint64_t size_ = 0;  // the log's length when opened
   bool eof_ = false, failed_ = false;
 };
 

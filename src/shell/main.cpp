@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "changelog/change_log.h"
 #include "files/exit_cleanup.h"
-#include "files/safe_rewrite.h"
 #include "platform/backend.h"
 #include "platform/cups_printer.h"
 #include "platform/linux_speaker.h"
@@ -61,11 +59,9 @@ int main(int argc, char** argv) {
   if (!debitor::HoldDataBooks(held)) return 1;
   // A change of a journal or dictionary that a crash left half done is undone
   // before anything reads the books (a book that cannot be recovered says so
-  // when it is opened).
-  debitor::RecoverBooks();
-  // Then the change log agrees with them again (its last entry cut off when
-  // its change was not made).
-  debitor::SettleChangeLog();
+  // when it is opened), and the change log agrees with them again; when
+  // there was such a change, the books' check runs before the main menu.
+  debitor::CheckBooksAtStart(debitor::RecoverAtStart());
   if (!UseUtf8Locale()) {
     fputs("debitor: no UTF-8 locale is available (tried the environment's, C.UTF-8 and en_US.UTF-8);\n"
           "debitor: the screen needs one.  Install the locales package or set LANG to a UTF-8 locale.\n",

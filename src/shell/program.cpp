@@ -14,7 +14,10 @@
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
 #include "shell/menu.h"
+#include "files/safe_rewrite.h"
+#include "output/viewer.h"
 #include "upkeep/backup.h"
+#include "upkeep/book_check.h"
 
 namespace debitor {
 
@@ -43,7 +46,54 @@ void SnapshotOnLeaving(uint64_t logAtStart) {
   if (MakeSnapshot(today) != SnapshotResult::Made) ShowMessage(Cp("Резервная копия не записана !"));
 }
 
+bool g_checkAtStart = false;
+
+bool WriteFinding(const std::string& utf8) {
+  std::string line = Cp(utf8);
+  // (a long finding goes on over further lines)
+  for (size_t at = 0; at == 0 || at < line.size(); at += 78) {
+    std::string piece = line.substr(at, 78);
+    piece.resize(78, ' ');
+    piece += "\r\n";
+    if (!FileWriteBlock(ReportHandle, static_cast<uint32_t>(piece.size()), piece.data())) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool RecoverAtStart() {
+  bool cut = false;
+  for (const char* book : {"SELL1.BAS", "SELL2.BAS", "salesmen.dic", "towar.dic", "form_opl.dic"})
+    cut |= FileExists(SafetyCopyName(book));
+  RecoverBooks();
+  cut |= SettleChangeLog() != SettleResult::Clean;
+  return cut;
+}
+
+void CheckBooksAtStart(bool check) { g_checkAtStart = check; }
+
+void ShowBooksCheck() {
+  if (!FileCreateOutput(ReportHandle, "REPORT.TXT")) {
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    return;
+  }
+  bool written = WriteFinding("Проверка книг") && WriteFinding("");
+  size_t found = 0;
+  CheckBooks([&](const BookFinding& f) {
+    written = written && WriteFinding(f.Line());
+    ++found;
+  });
+  if (found == 0) written = written && WriteFinding("Книги в порядке.");
+  if (!written) {
+    FileTruncate(ReportHandle, 0);
+    FileClose(ReportHandle);
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    return;
+  }
+  FileClose(ReportHandle);
+  ViewTextFile("REPORT.TXT", Cp("Проверка книг"));
+}
 
 int RunProgram() {
   const uint64_t logAtStart = LogLength();
@@ -57,6 +107,8 @@ int RunProgram() {
   InstallTimerHook();
   // F4 in a dictionary-bound field of any form opens the dictionary window.
   InstallDictionaryPickList();
+  // The last run ended with a change cut off: the books are checked first.
+  if (g_checkAtStart) ShowBooksCheck();
 
   MenuDescriptor menu = MainMenuDescriptor();
   do {
