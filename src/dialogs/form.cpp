@@ -39,7 +39,7 @@ constexpr KindRow kKinds[] = {
 constexpr int kKindCount = sizeof kKinds / sizeof kKinds[0];
 
 const KindRow& KindOf(const FormDescriptor& form, int field) {
-  int kind = form.FieldKinds[static_cast<size_t>(field - 1)];
+  int kind = form.Fields[static_cast<size_t>(field - 1)].Kind;
   return kKinds[kind < kKindCount ? kind : KindText];
 }
 
@@ -47,22 +47,22 @@ int FieldCount(const FormDescriptor& form) { return std::clamp<int>(form.FieldCo
 int ButtonCount(const FormDescriptor& form) { return std::clamp<int>(form.ButtonCount, 0, 7); }
 
 uint16_t ClickWidth(const FormDescriptor& form, int field) {
-  uint16_t width = form.FieldWidths[static_cast<size_t>(field - 1)];
+  uint16_t width = form.Fields[static_cast<size_t>(field - 1)].Width;
   return static_cast<uint16_t>(KindOf(form, field).marker ? width + 2 : width);
 }
 
 // After the pick list: the chosen word goes into the field and onto the screen.
 void RunPickList(const FormDescriptor& form, int field) {
-  const DictionaryDescriptor* dictionary = form.FieldDicts[static_cast<size_t>(field - 1)];
+  const DictionaryDescriptor* dictionary = form.Fields[static_cast<size_t>(field - 1)].Dictionary;
   const PickList& pickList = CurrentPickList();
   if (!pickList || !dictionary) return;
   uint8_t entry[15];
   std::fill(std::begin(entry), std::end(entry), ' ');
   if (!pickList(*dictionary, entry)) return;
-  uint16_t width = form.FieldWidths[static_cast<size_t>(field - 1)];
+  uint16_t width = form.Fields[static_cast<size_t>(field - 1)].Width;
   uint8_t* text = FieldData(form, field);
   for (uint16_t i = 0; i < width; ++i) text[i] = i < 15 ? entry[i] : ' ';
-  const ScreenPos& at = form.FieldPos[static_cast<size_t>(field - 1)];
+  const ScreenPos& at = form.Fields[static_cast<size_t>(field - 1)].Pos;
   WriteText(edit::kFieldAttr, at.col, at.row, std::string_view(reinterpret_cast<const char*>(text), width));
 }
 
@@ -72,20 +72,19 @@ void SetPickList(PickList pickList) { CurrentPickList() = std::move(pickList); }
 
 uint8_t* FieldData(const FormDescriptor& form, int field) {
   size_t offset = 0;
-  for (int i = 1; i < field; ++i) offset += form.FieldWidths[static_cast<size_t>(i - 1)];
+  for (int i = 1; i < field; ++i) offset += form.Fields[static_cast<size_t>(i - 1)].Width;
   return form.DataBuffer + offset;
 }
 
 void DrawFormFields(const FormDescriptor& form) {
   for (int i = 1; i <= FieldCount(form); ++i) {
-    size_t k = static_cast<size_t>(i - 1);
-    const ScreenPos& at = form.FieldPos[k];
+    const FormField& f = form.Fields[static_cast<size_t>(i - 1)];
     std::string shown = " ";
-    shown.append(reinterpret_cast<const char*>(FieldData(form, i)), form.FieldWidths[k]);
+    shown.append(reinterpret_cast<const char*>(FieldData(form, i)), f.Width);
     shown += ' ';
     if (KindOf(form, i).marker) shown += static_cast<char>(FieldMarker);
-    WriteText(edit::kFieldAttr, static_cast<uint16_t>(at.col - 1), at.row, shown);
-    WriteText(form.WinAttr, form.LabelPos[k].col, form.LabelPos[k].row, form.Labels[k]);
+    WriteText(edit::kFieldAttr, static_cast<uint16_t>(f.Pos.col - 1), f.Pos.row, shown);
+    WriteText(form.WinAttr, f.LabelPos.col, f.LabelPos.row, f.Label);
   }
 }
 
@@ -100,7 +99,7 @@ void DrawFormButtons(const FormDescriptor& form, int highlighted) {
 bool FieldHit(const FormDescriptor& form, const InputEventRecord& event, uint8_t& currentField) {
   if (event.MouseButtons == 0) return false;
   for (int i = 1; i <= FieldCount(form); ++i) {
-    const ScreenPos& at = form.FieldPos[static_cast<size_t>(i - 1)];
+    const ScreenPos& at = form.Fields[static_cast<size_t>(i - 1)].Pos;
     if (edit::PressOn(event, at.row, at.col, ClickWidth(form, i))) {
       currentField = static_cast<uint8_t>(i);
       return true;
@@ -130,7 +129,10 @@ void StepButton(const FormDescriptor& form, uint8_t keyCode, uint8_t& currentBut
   else if (keyCode == keys::kScanRight) currentButton = static_cast<uint8_t>(currentButton >= count ? 1 : currentButton + 1);
 }
 
-void RunForm(FormDescriptor& form) {
+namespace {
+
+// One run of the form, from its drawing to the screen put back.
+void RunFormOnce(FormDescriptor& form) {
   SaveScreen();
   FillBox(static_cast<uint8_t>(form.WinAttr >> 4), form.WinX1, form.WinY1, form.WinX2, form.WinY2);
   DrawFrame(form.FrameAttr, form.WinX1, static_cast<uint16_t>(form.WinY1 - 1), form.WinX2, form.WinY2);
@@ -148,10 +150,9 @@ void RunForm(FormDescriptor& form) {
   bool escaped = false;
   for (;;) {
     while (inFields) {
-      size_t k = static_cast<size_t>(field - 1);
+      const FormField& f = form.Fields[static_cast<size_t>(field - 1)];
       const KindRow& kind = KindOf(form, field);
-      const ScreenPos& at = form.FieldPos[k];
-      EditResult result = kind.edit(FieldData(form, field), form.FieldWidths[k], at.col, at.row);
+      EditResult result = kind.edit(FieldData(form, field), f.Width, f.Pos.col, f.Pos.row);
       // The low byte tells most endings apart: F4 and the marker, Esc, Down,
       // Enter and Tab; Up is told by its scan code.
       uint8_t low = keys::CharOf(result), high = keys::ScanOf(result);
@@ -200,6 +201,18 @@ void RunForm(FormDescriptor& form) {
 
   form.Result = escaped ? kFormEscaped : button;
   RestoreScreen();
+}
+
+}  // namespace
+
+void RunForm(FormDescriptor& form) {
+  for (;;) {
+    RunFormOnce(form);
+    if (!form.Check) return;
+    const FormVerdict verdict = form.Check(form);
+    if (!verdict.Reopen) return;
+    form.StartField = verdict.StartField;
+  }
 }
 
 }  // namespace debitor

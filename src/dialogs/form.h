@@ -28,6 +28,27 @@ enum FieldKind : uint8_t {
   KindOptionalAmount = 5,
 };
 
+// One field of a form: where it stands, what it takes, its label.
+struct FormField {
+  ScreenPos Pos;
+  FieldKind Kind = KindText;
+  uint8_t Width = 0;
+  const DictionaryDescriptor* Dictionary = nullptr;  // for KindDictionary
+  std::string Label;  // CP866, up to 63 characters
+  ScreenPos LabelPos;
+};
+
+struct FormDescriptor;
+
+// What the form's check makes of the way the form was left.
+struct FormVerdict {
+  bool Reopen = false;    // the form opens again ...
+  uint8_t StartField = 1;  // ... on this field
+};
+// The check: called each time the form is left, with Result set and the
+// form's screen put back; it may show messages and change the data.
+using FormCheck = std::function<FormVerdict(FormDescriptor& form)>;
+
 struct FormDescriptor {
   std::string Title;  // CP866, up to 50 characters
   uint8_t TitleCol = 0, TitleRow = 0;
@@ -40,27 +61,24 @@ struct FormDescriptor {
   uint8_t ButtonAttr = 0;
   uint8_t ButtonSelAttr = 0;
   uint8_t FieldCount = 0;
-  std::array<ScreenPos, 10> FieldPos{};
-  std::array<FieldKind, 10> FieldKinds{};
-  std::array<const DictionaryDescriptor*, 10> FieldDicts{};
-  std::array<uint8_t, 10> FieldWidths{};
-  std::array<std::string, 10> Labels{};  // CP866, up to 63 characters
-  std::array<ScreenPos, 10> LabelPos{};
+  std::array<FormField, 10> Fields{};
   uint8_t* DataBuffer = nullptr;
   uint8_t Result = 0;
   uint8_t StartField = 1;
+  FormCheck Check;  // none: the form is left as it is left
 };
 
-// Runs the form: the fields first, then the buttons.  On return Result holds
-// the pressed button (1 to ButtonCount) or 27 for Esc, the data buffer holds
-// the texts as left, StartField is 1 and the screen is as before the call.
+// Runs the form: the fields first, then the buttons, and again for as long
+// as the check (when there is one) reopens it.  On return Result holds the
+// pressed button (1 to ButtonCount) or 27 for Esc, the data buffer holds the
+// texts as left, StartField is 1 and the screen is as before the call.
 void RunForm(FormDescriptor& form);
 
 // The form's result when it was left with Esc.
 constexpr uint8_t kFormEscaped = keys::kCharEsc;
 
 // The text of field i (1-based) in the data buffer: the fields stand one
-// after another, each FieldWidths bytes.
+// after another, each its Width bytes.
 uint8_t* FieldData(const FormDescriptor& form, int field);
 
 // Every field as a blank, its text, a blank (and the marker after date and

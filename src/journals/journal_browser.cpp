@@ -165,51 +165,58 @@ Flow Browser::EntryLoop(Entry what) {
   if (what == Entry::First || what == Entry::Add) BlankWork();
   else store_.WorkRecord = store_.ReadRecord;
   const JournalBuffer original = store_.WorkRecord;
-  for (;;) {
-    RunForm(entryForm_);
-    if (entryForm_.Result == kFormClear) {
+  // The form's check: a refused record brings the form back with the text
+  // as typed (on the refused field); otherwise it says what to do.
+  Flow left = Flow::Continue;  // when the form is left without a record to save
+  bool save = false;
+  entryForm_.Check = [&](FormDescriptor& form) -> FormVerdict {
+    if (form.Result == kFormClear) {
       BlankWork();
-      continue;
+      return {.Reopen = true};
     }
-    if (entryForm_.Result != kFormSave) {
+    if (form.Result != kFormSave) {
       // Esc in the first-record form ends the browser; elsewhere nothing is saved.
-      return what == Entry::First && entryForm_.Result == kFormEscaped ? Flow::Close : Flow::Continue;
+      if (what == Entry::First && form.Result == kFormEscaped) left = Flow::Close;
+      return {};
     }
     // An edit that changed nothing has nothing to save.
     if (what == Entry::Edit && std::memcmp(store_.WorkRecord.data(), original.data(), store_.RecordSize) == 0)
-      return Flow::Continue;
+      return {};
     RecordCheckResult check = CheckRecordNotDuplicate(store_);
     if (check.Check == kRecordAccepted) check = CheckRecordComplete(store_);
     switch (check.Check) {
       case kRecordAccepted:
-        break;
+        save = true;
+        return {};
       case kRecordDuplicate:
         ShowMessage(Cp("Эта запись уже внесена !"));
-        continue;
+        return {.Reopen = true};
       case kRecordBlankField:
-        entryForm_.StartField = static_cast<uint8_t>(check.Field);
         ShowMessage(Cp(" Незаполненное поле !"));
-        continue;
+        return {.Reopen = true, .StartField = static_cast<uint8_t>(check.Field)};
       case kRecordBadDate:
-        entryForm_.StartField = static_cast<uint8_t>(check.Field);
         ShowMessage(Cp("    Неуказана дата !"));
-        continue;
+        return {.Reopen = true, .StartField = static_cast<uint8_t>(check.Field)};
       case kRecordIoError:
-        return Failed(kJournalIoError);
+        left = Failed(kJournalIoError);
+        return {};
     }
-    // The checks read the journal through ReadRecord; the edit acts on the
-    // record read again, which it checks against the index entry.
-    if (what == Entry::Edit && !ReadShownRecord(store_, edited)) {
-      ShowMessage(Cp("Ошибка чтения/записи"));
-      return Flow::Close;
-    }
-    const JournalResult r =
-        what == Entry::Edit ? ReplaceShownRecord(store_, edited) : InsertJournalRecord(store_);
-    redraw_ = true;
-    if (r != kJournalOk) return Failed(r);
-    TakeLocated();
-    return Flow::Continue;
+    return {};
+  };
+  RunForm(entryForm_);
+  entryForm_.Check = nullptr;
+  if (!save) return left;
+  // The checks read the journal through ReadRecord; the edit acts on the
+  // record read again, which it checks against the index entry.
+  if (what == Entry::Edit && !ReadShownRecord(store_, edited)) {
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    return Flow::Close;
   }
+  const JournalResult r = what == Entry::Edit ? ReplaceShownRecord(store_, edited) : InsertJournalRecord(store_);
+  redraw_ = true;
+  if (r != kJournalOk) return Failed(r);
+  TakeLocated();
+  return Flow::Continue;
 }
 
 Flow Browser::Delete() {
@@ -222,30 +229,40 @@ Flow Browser::Delete() {
 // The mask form until a mask is set that shows something, or the form is left.
 Flow Browser::MaskDialog() {
   maskWork_ = maskStore_;
-  for (;;) {
-    RunForm(maskForm_);
-    if (maskForm_.Result == kFormClear) {
+  Flow flow = Flow::Continue;
+  maskForm_.Check = [&](FormDescriptor& form) -> FormVerdict {
+    if (form.Result == kFormClear) {
       maskWork_.fill(' ');
-      continue;
+      return {.Reopen = true};
     }
-    if (maskForm_.Result != kFormSave) return Flow::Continue;
+    if (form.Result != kFormSave) return {};
     MaskFilter filter;
-    if (!BuildMask(j_, maskWork_.data(), filter)) continue;
+    if (!BuildMask(j_, maskWork_.data(), filter)) return {.Reopen = true};
     const MaskFilter previous = store_.Mask;
     store_.Mask = filter;
     // The refresh locates the work area, which holds the mask values now:
     // the list starts at its first record.
     CopyBytes(maskWork_.data(), store_.WorkRecord.data(), static_cast<uint16_t>(store_.RecordSize));
-    if (Refresh() != Flow::Continue) return Flow::Ended;
+    if (Refresh() != Flow::Continue) {
+      flow = Flow::Ended;
+      return {};
+    }
     if (store_.ShownCount > 0) {
       maskStore_ = maskWork_;
       DrawMaskStatus(j_, maskStore_.data());
-      return Flow::Continue;
+      return {};
     }
     ShowMessage(Cp("По данной маске нет данных !"));
     store_.Mask = previous;
-    if (Refresh() != Flow::Continue) return Flow::Ended;
-  }
+    if (Refresh() != Flow::Continue) {
+      flow = Flow::Ended;
+      return {};
+    }
+    return {.Reopen = true};
+  };
+  RunForm(maskForm_);
+  maskForm_.Check = nullptr;
+  return flow;
 }
 
 Flow Browser::RefreshStep() {

@@ -27,12 +27,12 @@ FormDescriptor BuildEntryForm(const JournalDescriptor& j, uint8_t* record) {
   f.FieldCount = j.FieldCount;
   for (size_t k = 0; k < j.FieldCount && k < kJournalMaxFields; ++k) {
     const JournalField& field = j.Fields[k];
-    f.FieldPos[k] = field.Pos;
-    f.FieldKinds[k] = KindOf(field.Kind);
-    f.FieldDicts[k] = field.Dictionary;
-    f.FieldWidths[k] = field.Size;
-    f.Labels[k] = field.Label.substr(0, 63);
-    f.LabelPos[k] = field.LabelPos;
+    f.Fields[k] = {.Pos = field.Pos,
+                   .Kind = KindOf(field.Kind),
+                   .Width = field.Size,
+                   .Dictionary = field.Dictionary,
+                   .Label = field.Label.substr(0, 63),
+                   .LabelPos = field.LabelPos};
   }
   f.DataBuffer = record;
   return f;
@@ -58,14 +58,14 @@ FormDescriptor BuildMaskForm(const JournalDescriptor& j, uint8_t* values) {
     const int c = mask.RecordField;
     if (c < 1 || c > j.FieldCount) continue;
     const JournalField& tested = j.Field(c);
-    f.FieldPos[i] = mask.Pos;
     // A bound the operator does not type stays empty: it means no bound.
     const FieldKind kind = KindOf(tested.Kind);
-    f.FieldKinds[i] = kind == KindAmount ? KindOptionalAmount : kind;
-    f.FieldDicts[i] = tested.Dictionary;
-    f.FieldWidths[i] = tested.Size;
-    f.Labels[i] = mask.Label;
-    f.LabelPos[i] = mask.LabelPos;
+    f.Fields[i] = {.Pos = mask.Pos,
+                   .Kind = kind == KindAmount ? KindOptionalAmount : kind,
+                   .Width = tested.Size,
+                   .Dictionary = tested.Dictionary,
+                   .Label = mask.Label,
+                   .LabelPos = mask.LabelPos};
   }
   f.DataBuffer = values;
   return f;

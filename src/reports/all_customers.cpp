@@ -10,13 +10,15 @@ namespace debitor {
 
 void RunAllCustomersReport() {
   FormDescriptor& form = AllCustomersForm();
-  for (;;) {
-    RunForm(form);
-    if (form.Result != 1) return;
+  // Each report made and shown brings the form back with its values.
+  form.Check = [](FormDescriptor& f) -> FormVerdict {
+    if (f.Result != 1) return {};
     ReportRun run;
-    if (!CheckPeriod(FieldData(form, 1), FieldData(form, 2), run.Period)) continue;
+    if (!CheckPeriod(FieldData(f, 1), FieldData(f, 2), run.Period)) return {.Reopen = true};
     if (MakeAllCustomersReport(run)) ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT");
-  }
+    return {.Reopen = true};
+  };
+  RunForm(form);
 }
 
 }  // namespace debitor

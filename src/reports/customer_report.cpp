@@ -17,22 +17,23 @@ constexpr const char* kReportFile = "SELL_REP.TXT";
 
 void RunCustomerReport() {
   FormDescriptor& form = CustomerReportForm();
-  for (;;) {
-    RunForm(form);
-    if (form.Result != static_cast<uint8_t>(CustomerReportKind::Short) &&
-        form.Result != static_cast<uint8_t>(CustomerReportKind::Full))
-      return;
+  // Each report made and shown brings the form back with its values.
+  form.Check = [](FormDescriptor& f) -> FormVerdict {
+    if (f.Result != static_cast<uint8_t>(CustomerReportKind::Short) &&
+        f.Result != static_cast<uint8_t>(CustomerReportKind::Full))
+      return {};
     ReportRun run;
-    if (!CheckPeriod(FieldData(form, 1), FieldData(form, 2), run.Period)) continue;
-    const uint8_t* customer = FieldData(form, kCustomerReportCustomerField);
+    if (!CheckPeriod(FieldData(f, 1), FieldData(f, 2), run.Period)) return {.Reopen = true};
+    const uint8_t* customer = FieldData(f, kCustomerReportCustomerField);
     if (customer[0] == ' ') {
       ShowMessage(Cp("Не указан покупатель !"));
-      form.StartField = kCustomerReportCustomerField;
-      continue;
+      return {.Reopen = true, .StartField = kCustomerReportCustomerField};
     }
-    if (MakeCustomerReport(run, customer, static_cast<CustomerReportKind>(form.Result)))
+    if (MakeCustomerReport(run, customer, static_cast<CustomerReportKind>(f.Result)))
       ViewTextFile(kReportFile, kReportFile);
-  }
+    return {.Reopen = true};
+  };
+  RunForm(form);
 }
 
 }  // namespace debitor

@@ -30,16 +30,8 @@ FormDescriptor MakeAllCustomersForm() {
   f.ButtonAttr = 0x1F;
   f.ButtonSelAttr = 0x4F;
   f.FieldCount = 2;
-  f.FieldPos[0] = {42, 11};
-  f.FieldPos[1] = {42, 13};
-  f.FieldKinds[0] = KindDate;
-  f.FieldKinds[1] = KindDate;
-  f.FieldWidths[0] = 8;
-  f.FieldWidths[1] = 8;
-  f.Labels[0] = Cp("Даты от:");
-  f.Labels[1] = Cp("до:");
-  f.LabelPos[0] = {26, 11};
-  f.LabelPos[1] = {26, 13};
+  f.Fields[0] = {.Pos = {42, 11}, .Kind = KindDate, .Width = 8, .Label = Cp("Даты от:"), .LabelPos = {26, 11}};
+  f.Fields[1] = {.Pos = {42, 13}, .Kind = KindDate, .Width = 8, .Label = Cp("до:"), .LabelPos = {26, 13}};
   f.DataBuffer = AllCustomersFormData;
   f.StartField = 1;
   return f;
@@ -62,22 +54,14 @@ FormDescriptor MakeCustomerReportForm() {
   f.ButtonAttr = 0x1F;
   f.ButtonSelAttr = 0x4F;
   f.FieldCount = 3;
-  f.FieldPos[0] = {42, 10};
-  f.FieldPos[1] = {42, 12};
-  f.FieldPos[2] = {42, 14};
-  f.FieldKinds[0] = KindDate;
-  f.FieldKinds[1] = KindDate;
-  f.FieldKinds[2] = KindDictionary;
-  f.FieldDicts[2] = &CustomersDictionary();
-  f.FieldWidths[0] = 8;
-  f.FieldWidths[1] = 8;
-  f.FieldWidths[2] = 15;
-  f.Labels[0] = Cp("Даты от:");
-  f.Labels[1] = Cp("до:");
-  f.Labels[2] = Cp("Покупатель(F4):");
-  f.LabelPos[0] = {22, 10};
-  f.LabelPos[1] = {22, 12};
-  f.LabelPos[2] = {22, 14};
+  f.Fields[0] = {.Pos = {42, 10}, .Kind = KindDate, .Width = 8, .Label = Cp("Даты от:"), .LabelPos = {22, 10}};
+  f.Fields[1] = {.Pos = {42, 12}, .Kind = KindDate, .Width = 8, .Label = Cp("до:"), .LabelPos = {22, 12}};
+  f.Fields[2] = {.Pos = {42, 14},
+                 .Kind = KindDictionary,
+                 .Width = 15,
+                 .Dictionary = &CustomersDictionary(),
+                 .Label = Cp("Покупатель(F4):"),
+                 .LabelPos = {22, 14}};
   f.DataBuffer = CustomerReportFormData;
   f.StartField = 1;
   return f;

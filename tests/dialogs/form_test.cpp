@@ -43,13 +43,13 @@ class FormTest : public MachineTest {
     const uint8_t widths[] = {8, 15, 17, 15, 9};
     const char* labels[] = {"Дата:", "Номер документа:", "Сумма:", "Покупатель:", "Шаблон:"};
     for (int i = 0; i < 5; ++i) {
-      form.FieldPos[i] = {kFieldCol, static_cast<uint8_t>(kFieldRow[i + 1])};
-      form.FieldKinds[i] = kinds[i];
-      form.FieldWidths[i] = widths[i];
-      form.Labels[i] = Cp(labels[i]);
-      form.LabelPos[i] = {15, static_cast<uint8_t>(kFieldRow[i + 1])};
+      form.Fields[i].Pos = {kFieldCol, static_cast<uint8_t>(kFieldRow[i + 1])};
+      form.Fields[i].Kind = kinds[i];
+      form.Fields[i].Width = widths[i];
+      form.Fields[i].Label = Cp(labels[i]);
+      form.Fields[i].LabelPos = {15, static_cast<uint8_t>(kFieldRow[i + 1])};
     }
-    form.FieldDicts[kDict - 1] = &customers;
+    form.Fields[kDict - 1].Dictionary = &customers;
     form.DataBuffer = reinterpret_cast<uint8_t*>(buffer.data());
     SetPickList(nullptr);
     clock.SetToday(2001, 3, 5);
@@ -58,7 +58,7 @@ class FormTest : public MachineTest {
 
   std::string Text(int field) const {
     size_t offset = static_cast<size_t>(FieldData(form, field) - form.DataBuffer);
-    return buffer.substr(offset, form.FieldWidths[field - 1]);
+    return buffer.substr(offset, form.Fields[field - 1].Width);
   }
   // Checks, when the program next waits, that the focus is on this field.
   void ExpectFocusOn(int field) {
@@ -363,6 +363,34 @@ TEST_F(FormTest, TheHelpersFollowTheDescriptor) {
   event.MouseX = 48;  // between two buttons
   EXPECT_EQ(ButtonHit(form, event, button), ButtonPress::None);
   EXPECT_EQ(button, 2);
+}
+
+// The check owns the refuse-and-reopen loop: a refusal brings the form back
+// on the field it names with the text as left; a form left with Esc is
+// checked too; the check is asked once per way out.
+TEST_F(FormTest, TheCheckReopensTheFormOnTheFieldItNames) {
+  std::vector<std::string> seen;  // the button and the text of field 2 at each check
+  form.Check = [&](FormDescriptor& f) -> FormVerdict {
+    seen.push_back(std::to_string(f.Result) + ":" + Text(kText).substr(0, 3));
+    if (f.Result == 1 && Text(kText)[0] == ' ') return {.Reopen = true, .StartField = kText};
+    if (f.Result == 2) return {.Reopen = true};
+    return {};
+  };
+  Keys("<Esc><Enter>");  // to the buttons, save: refused, no number
+  ExpectFocusOn(kText);
+  Keys("A-7<Esc><R><Enter>");  // clear: comes back on the first field
+  ExpectFocusOn(kDate);
+  Keys("<Esc><Enter>");  // save again: taken
+  Run();
+  EXPECT_EQ(form.Result, 1);
+  EXPECT_EQ(form.StartField, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:   ", "2:A-7", "1:A-7"}));
+
+  seen.clear();
+  Keys("<Esc><Esc>");
+  Run();
+  EXPECT_EQ(form.Result, kFormEscaped);
+  EXPECT_EQ(seen, (std::vector<std::string>{"27:A-7"}));
 }
 
 }  // namespace

@@ -116,12 +116,12 @@ TEST(JournalForms, EntryFormOfEachJournal) {
                                            sales ? &GoodsDictionary() : &PaymentFormsDictionary(), nullptr};
     for (int i = 0; i < 5; ++i) {
       const uint8_t row = static_cast<uint8_t>(8 + 2 * i);
-      EXPECT_EQ(U(f.Labels[i]), labels[i]);
-      ExpectAt(f.LabelPos[i], {15, row}, "label", i);
-      ExpectAt(f.FieldPos[i], {35, row}, "field", i);
-      EXPECT_EQ(f.FieldKinds[i], kinds[i]) << i;
-      EXPECT_EQ(f.FieldWidths[i], widths[i]) << i;
-      EXPECT_EQ(f.FieldDicts[i], dicts[i]) << i;
+      EXPECT_EQ(U(f.Fields[i].Label), labels[i]);
+      ExpectAt(f.Fields[i].LabelPos, {15, row}, "label", i);
+      ExpectAt(f.Fields[i].Pos, {35, row}, "field", i);
+      EXPECT_EQ(f.Fields[i].Kind, kinds[i]) << i;
+      EXPECT_EQ(f.Fields[i].Width, widths[i]) << i;
+      EXPECT_EQ(f.Fields[i].Dictionary, dicts[i]) << i;
     }
     // The fields lie over the record exactly as its fields do.
     EXPECT_EQ(FieldData(f, 5) - record, kAmountOffset);
@@ -163,12 +163,12 @@ TEST(JournalForms, MaskFormOfEachJournal) {
                                            sales ? &GoodsDictionary() : &PaymentFormsDictionary(), nullptr, nullptr};
     for (int i = 0; i < 6; ++i) {
       const uint8_t row = static_cast<uint8_t>(7 + 2 * i);
-      EXPECT_EQ(U(f.Labels[i]), labels[i]);
-      ExpectAt(f.LabelPos[i], {15, row}, "label", i);
-      ExpectAt(f.FieldPos[i], {32, row}, "field", i);
-      EXPECT_EQ(f.FieldKinds[i], kinds[i]) << i;
-      EXPECT_EQ(f.FieldWidths[i], widths[i]) << i;
-      EXPECT_EQ(f.FieldDicts[i], dicts[i]) << i;
+      EXPECT_EQ(U(f.Fields[i].Label), labels[i]);
+      ExpectAt(f.Fields[i].LabelPos, {15, row}, "label", i);
+      ExpectAt(f.Fields[i].Pos, {32, row}, "field", i);
+      EXPECT_EQ(f.Fields[i].Kind, kinds[i]) << i;
+      EXPECT_EQ(f.Fields[i].Width, widths[i]) << i;
+      EXPECT_EQ(f.Fields[i].Dictionary, dicts[i]) << i;
     }
     EXPECT_EQ(FieldData(f, 6) - values, 63);
   }

@@ -76,8 +76,8 @@ TEST_F(CustomerReportDialog, TheFormShowsItsTitleFieldsAndButtons) {
 
   ASSERT_EQ(seen.size(), std::size(texts));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], texts[i].text);
-  EXPECT_EQ(CustomerReportForm().FieldDicts[2], &CustomersDictionary());
-  EXPECT_EQ(CustomerReportForm().FieldKinds[2], KindDictionary);
+  EXPECT_EQ(CustomerReportForm().Fields[2].Dictionary, &CustomersDictionary());
+  EXPECT_EQ(CustomerReportForm().Fields[2].Kind, KindDictionary);
 }
 
 TEST_F(CustomerReportDialog, ShortThenFullReportInTheViewerAndTheDialogKeepsItsValues) {
