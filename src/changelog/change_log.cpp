@@ -314,7 +314,7 @@ SettleResult Settle(FileHandle h, LogEntry& last, bool& haveLast, uint64_t& end)
   e.Length = size - lineAt;
   // The book's own recovery first: a change left half done is put back.
   const uint32_t rs = BookRecordSizeOf(e.Book);
-  if (rs != 0 && RecoverChange(e.Book, rs) == RecoveryResult::Failed) return SettleResult::Failed;
+  if (rs != 0 && !BookUsable(RecoverChange(e.Book, rs))) return SettleResult::Failed;
   if (!BookHoldsEntryState(e, true) && BookHoldsEntryState(e, false)) {
     if (!CutLog(h, lineAt)) return SettleResult::Failed;
     end = lineAt;

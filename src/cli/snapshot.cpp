@@ -186,7 +186,7 @@ Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::stri
 
   if (chdir(dir_.c_str()) != 0) return Failure("cannot enter the private directory " + dir_ + ": " + ErrorText(errno));
   for (std::string_view book : interrupted) {
-    if (RecoverChange(book, RecordSizeOf(book)) == RecoveryResult::Failed)
+    if (!BookUsable(RecoverChange(book, RecordSizeOf(book))))
       return Failure("a change of " + std::string(book) + " was left half done and cannot be undone in a copy");
   }
   return Done();

@@ -10,7 +10,8 @@
 namespace debitor {
 
 // The start-up recovery of the books knows their record size.
-static_assert(BookRecordSize(FileRole::Dictionary) == kDictionaryEntrySize);
+static_assert(KnownRecordSize("salesmen.dic") == kDictionaryEntrySize && KnownRecordSize("towar.dic") == kDictionaryEntrySize &&
+              KnownRecordSize("form_opl.dic") == kDictionaryEntrySize);
 
 namespace {
 
@@ -65,7 +66,7 @@ DictionaryResult OpenDictionaryFile(DictionaryFile& dict, const DictionaryDescri
   dict.WorkEntry = BlankEntry();
   dict.ReadEntry = BlankEntry();
   const std::string& name = descriptor.FileName;
-  if (RecoverChange(name, kEntry) == RecoveryResult::Failed) return kDictionaryIoError;
+  if (!BookUsable(RecoverChange(name, kEntry))) return kDictionaryIoError;
   if (!FileOpen(dict.Handle, name)) {
     // Only a name that is not there at all is created: a name that exists
     // but cannot be opened (a directory, no permission) is left as it is,

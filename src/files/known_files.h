@@ -19,21 +19,19 @@ enum class FileRole : uint8_t {
   Log,         // the change log, only ever appended to (changelog/change_log.h)
 };
 
-// The record size of a book (0 for the other roles): the journals' records
-// and the dictionaries' entries.
-constexpr uint32_t BookRecordSize(FileRole role) {
-  return role == FileRole::Journal ? 70 : role == FileRole::Dictionary ? 15 : 0;
-}
-
 struct KnownFile {
   std::string_view Name;  // as written on disk (found whatever its case)
   FileRole Role;
+  uint32_t RecordSize = 0;  // a book's record or entry size; 0 for the others
 };
 
+// Every fact about a file in its row.  A book's safety copy is the book's
+// name with SafetyCopyName's suffix (files/safe_rewrite.h), and has its own
+// row so that no output file can be another name of it.
 inline constexpr KnownFile kKnownFiles[] = {
-    {"SELL1.BAS", FileRole::Journal},     {"SELL2.BAS", FileRole::Journal},
-    {"salesmen.dic", FileRole::Dictionary}, {"towar.dic", FileRole::Dictionary},
-    {"form_opl.dic", FileRole::Dictionary}, {"MAS.DAT", FileRole::Work},
+    {"SELL1.BAS", FileRole::Journal, 70},      {"SELL2.BAS", FileRole::Journal, 70},
+    {"salesmen.dic", FileRole::Dictionary, 15}, {"towar.dic", FileRole::Dictionary, 15},
+    {"form_opl.dic", FileRole::Dictionary, 15}, {"MAS.DAT", FileRole::Work},
     {"MASX.DAT", FileRole::Work},          {"COORD.DAT", FileRole::Work},
     {"ALL_SELL.TXT", FileRole::Work},      {"SELL_REP.TXT", FileRole::Work},
     {"REPORT.TXT", FileRole::Work},        {"SELLSMEN.HLP", FileRole::Work},
@@ -42,5 +40,21 @@ inline constexpr KnownFile kKnownFiles[] = {
     {"form_opl.dic.undo", FileRole::SafetyCopy},
     {"CHANGES.LOG", FileRole::Log},
 };
+
+// The record size of the known file of that name (as the table writes it),
+// 0 when it is no book.
+constexpr uint32_t KnownRecordSize(std::string_view name) {
+  for (const KnownFile& f : kKnownFiles)
+    if (f.Name == name) return f.RecordSize;
+  return 0;
+}
+
+// The record size of a role's books, where all its books share one (the
+// journals, the dictionaries), from the table; 0 for the other roles.
+constexpr uint32_t BookRecordSize(FileRole role) {
+  for (const KnownFile& f : kKnownFiles)
+    if (f.Role == role) return f.RecordSize;
+  return 0;
+}
 
 }  // namespace debitor

@@ -340,7 +340,12 @@ RecoveryResult Recover(std::string_view fileName, uint32_t recordSize, FileHandl
 
   // Does it belong to the file as it stands?  The change never touches the
   // bytes before `from`, and leaves the length between the two it names.
-  if (h.recordSize != recordSize || !SameName(h.name, fileName)) return discard(copy);
+  // A complete copy of another kind of book: perhaps the only way back for
+  // a file half rewritten.  Nothing is touched.
+  if (h.recordSize != recordSize || !SameName(h.name, fileName)) {
+    FileClose(copy);
+    return RecoveryResult::Foreign;
+  }
   if (file == kNoFile) {
     if (FileExists(fileName)) {
       FileClose(copy);
@@ -445,11 +450,13 @@ RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
   return result;
 }
 
-bool RecoverBooks() {
+bool RecoverBooks(std::vector<std::string>* foreign) {
   bool ok = true;
   for (const KnownFile& book : kKnownFiles) {
-    const uint32_t size = BookRecordSize(book.Role);
-    if (size > 0 && RecoverChange(book.Name, size) == RecoveryResult::Failed) ok = false;
+    if (book.RecordSize == 0) continue;
+    const RecoveryResult r = RecoverChange(book.Name, book.RecordSize);
+    if (r == RecoveryResult::Foreign && foreign) foreign->emplace_back(book.Name);
+    if (!BookUsable(r)) ok = false;
   }
   return ok;
 }

@@ -75,6 +75,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_services.h"
 
@@ -126,22 +127,30 @@ ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const R
 enum class RecoveryResult : uint8_t {
   Clean,      // no safety copy: the file is as the last change left it
   Undone,     // a change left behind was undone: the file is as before it
-  Discarded,  // a torn safety copy, or one that does not belong to the file
-              // as it stands (name, record size, the bytes before the change,
-              // the length): removed without touching the file
+  Discarded,  // a torn safety copy, or one whose bytes before the change or
+              // length do not fit the file as it stands (the file is not the
+              // one the copy was taken of): removed without touching the file
+  Foreign,    // a complete copy of another record size or of another file's
+              // name: it may be all that can put the file back, so neither
+              // the copy nor the file is touched; the file must not be used
   Failed,     // the copy could not be read or applied or removed; the file
               // must not be used (the caller shows "Ошибка чтения/записи")
 };
+
+// Whether the book may be used after its recovery.
+constexpr bool BookUsable(RecoveryResult r) { return r != RecoveryResult::Foreign && r != RecoveryResult::Failed; }
 
 // Finishes what a change left behind in the file of that name: called before
 // the file is opened (or read by anyone).  Cheap when there is no copy.
 RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize);
 
 // RecoverChange for every book of known_files.h (the journals and the
-// dictionaries): called at start-up, once the data directory is the
-// program's own, so that the reports, which read the books without opening
-// them for a change, never read a change left half done.  False when one
-// could not be recovered (its own opening then fails and says so).
-bool RecoverBooks();
+// dictionaries, each with its record size from the table): called at
+// start-up, once the data directory is the program's own, so that the
+// reports, which read the books without opening them for a change, never
+// read a change left half done.  False when one could not be recovered (its
+// own opening then fails and says so); the books whose safety copy is
+// Foreign are added to `foreign`, when given, for the program to say so.
+bool RecoverBooks(std::vector<std::string>* foreign = nullptr);
 
 }  // namespace debitor

@@ -192,7 +192,7 @@ JournalResult OpenJournal(JournalStorage& j, const JournalDescriptor& descriptor
   }
   EmptyAtExit(j.IndexHandle);  // a signal that ends the program in the window leaves it empty too
   const std::string& name = descriptor.FileName;
-  if (RecoverChange(name, j.RecordSize) == RecoveryResult::Failed) return Fail(j, kJournalIoError);
+  if (!BookUsable(RecoverChange(name, j.RecordSize))) return Fail(j, kJournalIoError);
   if (!FileOpen(j.Handle, name)) {
     // Only a name that is not there at all is created: one that exists but
     // cannot be opened is left as it is, and no link is followed elsewhere.

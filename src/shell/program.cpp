@@ -1,5 +1,9 @@
 #include "shell/program.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "changelog/change_log.h"
 #include "common/cp866.h"
 #include "console/input.h"
@@ -66,7 +70,15 @@ bool RecoverAtStart() {
   bool cut = false;
   for (const char* book : {"SELL1.BAS", "SELL2.BAS", "salesmen.dic", "towar.dic", "form_opl.dic"})
     cut |= FileExists(SafetyCopyName(book));
-  RecoverBooks();
+  // A book whose safety copy is of another record size or file is left
+  // alone, with its copy: said here, before the screen is taken over.
+  std::vector<std::string> foreign;
+  RecoverBooks(&foreign);
+  for (const std::string& book : foreign)
+    fprintf(stderr,
+            "debitor: %s.undo is a safety copy of another record size or another file; %s is left untouched and "
+            "will not open until the copy is moved away.\n",
+            book.c_str(), book.c_str());
   cut |= SettleChangeLog() != SettleResult::Clean;
   return cut;
 }

@@ -271,12 +271,66 @@ TEST_F(SafeRewriteTest, ACopyThatIsTornOrNotOfThisFileIsRemovedUnused) {
     EXPECT_EQ(ReadFileBytes(kFile), c.file);
     EXPECT_FALSE(std::filesystem::exists(SafetyCopyName(kFile)));
   }
-  // Another record size, another name: not this file's copy.
-  WriteFileBytes(SafetyCopyName(kFile), copy);
-  EXPECT_EQ(RecoverChange(kFile, kSize + 1), RecoveryResult::Discarded);
-  WriteFileBytes("U.DAT", before);
-  WriteFileBytes(SafetyCopyName("U.DAT"), copy);
-  EXPECT_EQ(RecoverChange("U.DAT", kSize), RecoveryResult::Discarded);
+}
+
+// A complete copy taken with another record size, or of a file of another
+// name, may be the only way back for a file half rewritten: recovery keeps
+// it and the file, and the book is not to be used (nor changed) until the
+// copy is moved away.
+TEST_F(SafeRewriteTest, ACompleteCopyOfAnotherRecordSizeOrFileIsKeptAndTheFileLeftAlone) {
+  const std::string before = Records("ABCDEFGH");
+  WriteFileBytes(kFile, before);
+  FileFaults().crashAfterWrite = 7;  // inside the rewrite: the file half changed
+  Change(Delete(2));
+  ResetFileFaults();
+  const std::string halfChanged = ReadFileBytes(kFile);
+  ASSERT_NE(halfChanged, before);
+  const std::string copy = ReadFileBytes(SafetyCopyName(kFile));
+  struct Case {
+    const char* name;
+    const char* file;
+    uint32_t recordSize;
+  } cases[] = {{"another record size", kFile, kSize + 1}, {"another file's name", "U.DAT", kSize}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(c.file, halfChanged);
+    WriteFileBytes(SafetyCopyName(c.file), copy);
+    EXPECT_EQ(RecoverChange(c.file, c.recordSize), RecoveryResult::Foreign);
+    EXPECT_FALSE(BookUsable(RecoverChange(c.file, c.recordSize)));
+    EXPECT_EQ(ReadFileBytes(c.file), halfChanged);
+    EXPECT_EQ(ReadFileBytes(SafetyCopyName(c.file)), copy);
+    // No change goes through it either.
+    FileHandle h = kNoFile;
+    ASSERT_TRUE(FileOpen(h, c.file));
+    EXPECT_EQ(ChangeRecords(h, c.file, RecordChange{c.recordSize, 0, -1, nullptr}), ChangeResult::Failed);
+    FileClose(h);
+    EXPECT_EQ(ReadFileBytes(c.file), halfChanged);
+    EXPECT_EQ(ReadFileBytes(SafetyCopyName(c.file)), copy);
+  }
+  // With the right size and name the same copy puts the file back.
+  EXPECT_EQ(RecoverChange(kFile, kSize), RecoveryResult::Undone);
+  EXPECT_EQ(ReadFileBytes(kFile), before);
+}
+
+// At start-up the books with such a copy are named for the program to say so.
+TEST_F(SafeRewriteTest, AtStartUpABookWithAForeignCopyIsNamed) {
+  const std::string journal(140, 'j');
+  WriteFileBytes("SELL1.BAS", journal);
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpen(h, "SELL1.BAS"));
+  FileFaults().crashAfterWrite = 5;  // the copy complete and durable
+  ChangeRecords(h, "SELL1.BAS", RecordChange{70, 0, -1, nullptr});
+  FileClose(h);
+  ResetFileFaults();
+  // The same copy beside a dictionary of that name: taken of SELL1.BAS, 70-byte records.
+  std::filesystem::copy_file(SafetyCopyName("SELL1.BAS"), SafetyCopyName("towar.dic"));
+  WriteFileBytes("towar.dic", journal);
+  std::vector<std::string> foreign;
+  EXPECT_FALSE(RecoverBooks(&foreign));
+  EXPECT_EQ(foreign, std::vector<std::string>{"towar.dic"});
+  EXPECT_TRUE(std::filesystem::exists(SafetyCopyName("towar.dic")));
+  EXPECT_FALSE(std::filesystem::exists(SafetyCopyName("SELL1.BAS")));  // its own: put back
+  EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journal);
 }
 
 TEST_F(SafeRewriteTest, AChangeWithACopyLeftBehindPutsItBackAndFails) {
