@@ -39,6 +39,7 @@ inline constexpr KnownFile kKnownFiles[] = {
     {"salesmen.dic.undo", FileRole::SafetyCopy}, {"towar.dic.undo", FileRole::SafetyCopy},
     {"form_opl.dic.undo", FileRole::SafetyCopy},
     {"CHANGES.LOG", FileRole::Log},
+    {"BACKUP.TMP", FileRole::Work},  // a snapshot being written (upkeep/backup.h)
 };
 
 // The record size of the known file of that name (as the table writes it),
