@@ -47,11 +47,11 @@ TEST_F(JournalUndo, EachChangeThroughTheWindowIsLoggedAndCtrlZUndoesIt) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(std::string(kChangeLogName));
     WriteJournal(start);
+    std::string confirm;  // (the script's steps fill it while the window runs)
     if (c.add) {
       Press(5);
       FillEntry("020398", "NEW", "Петров", "Доски", "7");
     } else {
-      std::string confirm;
       term.Key(keys::kDown);
       Press(2);
       Answer(true, confirm);
