@@ -14,7 +14,10 @@
 // own.  Targets: 100,000 records with 1,000 customers within 0.25 s,
 // 1,000,000 with 5,000 within 5 s, the peak memory at those two sizes the
 // same within 1 MiB; the absent names at most 3 times the known ones (both
-// measured in the same run).
+// measured in the same run).  Large dictionaries: 1,000,000 records over
+// 100,000 and over 1,000,000 customers each within 3 times the time over
+// 5,000 (measured in the same run), the peak memory at the 1,000,000-entry
+// dictionary at most 64 MiB and the same within 1 MiB for 100,000 records.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,5 +223,16 @@ int main(int argc, char** argv) {
   Measured absent = RunSize(results, {100000, 1000, 30000, false}, 0);
   double ratio = known.medianMs > 0 && absent.medianMs > 0 ? absent.medianMs / known.medianMs : -1;
   results.RatioAtMost("30,000 names absent / in the dictionary", ratio, 3, absent.peakKiB);
+
+  // Large dictionaries: no cliff past any size of index.
+  Measured wide = RunSize(results, {1000000, 100000}, 0);
+  Measured widest = RunSize(results, {1000000, 1000000}, 0);
+  Measured widestFew = RunSize(results, {100000, 1000000}, 0);
+  auto over = [&](const Measured& m) { return m.medianMs > 0 && large.medianMs > 0 ? m.medianMs / large.medianMs : -1; };
+  results.RatioAtMost("1,000,000 records: 100,000 customers / 5,000", over(wide), 3, wide.peakKiB);
+  results.RatioAtMost("1,000,000 records: 1,000,000 customers / 5,000", over(widest), 3, widest.peakKiB);
+  results.MemoryAtMost("peak memory, 1,000,000-entry dictionary", widest.peakKiB, 64 * 1024);
+  results.MemoryFlat("peak memory, 1,000,000-entry dictionary, 100,000 vs 1,000,000 records", widestFew.peakKiB,
+                     widest.peakKiB, 1024);
   return results.ExitCode();
 }
