@@ -439,6 +439,9 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
       {"SELL1.BAS.undo", Op::Journal, "io error", "io error", "io error", "io error"},
       {"SELLSMEN.HLP", Op::Help, diskError, diskError, diskError, diskError},
       {"PRINTER.STP", Op::PrinterSetup, "PRN", "PRN", "PRN", "PRN"},
+      // A change whose log entry cannot be written is not made.
+      {"CHANGES.LOG", Op::Dictionary, "io error", "io error", "io error", "io error"},
+      {"CHANGES.LOG", Op::Journal, "io error", "io error", "io error", "io error"},
       {"SELL1.BAS", Op::Check, "1, the first SELL1.BAS: cannot be read (or is not a regular file)",
        "1, the first SELL1.BAS: cannot be read (or is not a regular file)",
        "1, the first SELL1.BAS: cannot be read (or is not a regular file)", "sound"},
