@@ -248,6 +248,23 @@ class WindowList final : public ListWindowUser {
         case UndoDialogResult::Failed: return End(Finish(w_, 0));
       }
     }
+    if (keyCode == kBringBackKey) {
+      std::string record;
+      switch (ChooseRemovedRecord(w_.d.FileName, kDictionaryEntrySize, record)) {
+        case BringBackResult::None: return ListStep::Stay;
+        case BringBackResult::Failed: return End(Finish(w_, 0));
+        case BringBackResult::Chosen: break;
+      }
+      std::copy(record.begin(), record.end(), w_.dict.WorkEntry.begin());
+      if (CheckNotDuplicate(w_.dict) == kEntryDuplicate) {
+        ShowMessage(Text().Duplicate);
+        return ListStep::Stay;
+      }
+      const DictionaryResult r = InsertDictionaryEntry(w_.dict);
+      if (r != kDictionaryOk) return End(Failed(w_, r));
+      ShowLocated(w_);
+      return ListStep::Redraw;
+    }
     if (keyCode == kLogKey) {
       ShowBookLog(w_.d.FileName, nullptr, w_.d.Title);
       return ListStep::Stay;

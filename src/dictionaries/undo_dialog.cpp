@@ -1,6 +1,10 @@
 #include "dictionaries/undo_dialog.h"
 
 #include "changelog/undo.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "common/cp866.h"
 #include "console/screen.h"
 #include "dialogs/message_box.h"
@@ -24,12 +28,12 @@ std::string Line(std::string s) {
 
 // What the undo will do, under the question: the change, when and by whom,
 // and its records.
-void DrawWhat(const UndoPlan& plan) {
+void DrawWhat(const UndoPlan& plan, const char* caption) {
   const LogEntry& t = plan.Target;
   FillBox(static_cast<uint8_t>(kBoxAttr >> 4), 1, kBoxTop, 78, kBoxTop + kBoxRows);
   DrawFrame(kBoxAttr, 1, kBoxTop, 78, kBoxTop + kBoxRows);
   WriteText(kBoxAttr, 2, kBoxTop + 1,
-            Line(Cp("Отменяется ") + OperationText(t) + Cp(" в ") + t.Book + ", " + t.Time.substr(0, 19) + ", " +
+            Line(Cp(caption) + OperationText(t) + Cp(" в ") + t.Book + ", " + t.Time.substr(0, 19) + ", " +
                  t.User));
   WriteText(kBoxAttr, 2, kBoxTop + 2, Line(Cp("было:  ") + JoinedFields(t.Book, t.Before)));
   WriteText(kBoxAttr, 2, kBoxTop + 3, Line(Cp("стало: ") + JoinedFields(t.Book, t.After)));
@@ -97,7 +101,49 @@ void ShowBookLog(std::string_view book, const std::string* record, std::string_v
 }
 
 
-std::string UndoKeyLine() { return Cp(" Ctrl+Z отмена Ctrl+L/R журнал "); }
+std::string UndoKeyLine() { return Cp(" ^Z отмена ^B возврат ^L^R журнал"); }
+
+BringBackResult ChooseRemovedRecord(std::string_view book, uint32_t recordSize, std::string& record) {
+  LogTail tail;
+  if (!tail.Open()) {
+    if (FileExists(kChangeLogName)) {
+      ShowMessage(Cp("Ошибка чтения/записи"));
+      return BringBackResult::Failed;
+    }
+    ShowMessage(Cp("Удаленных записей нет !"));
+    return BringBackResult::None;
+  }
+  std::vector<std::string> offered;
+  LogEntry e;
+  while (tail.Previous(e)) {
+    if (!SameBook(e.Book, book) || e.Before.empty() || e.RecordSize != recordSize) continue;
+    if (std::find(offered.begin(), offered.end(), e.Before) != offered.end()) continue;
+    offered.push_back(e.Before);
+    bool failed = false;
+    const bool there = BookHasRecord(book, recordSize, e.Before, -1, failed);
+    if (failed) {
+      ShowMessage(Cp("Ошибка чтения/записи"));
+      return BringBackResult::Failed;
+    }
+    if (there) continue;
+    UndoPlan shown;
+    shown.Target = e;
+    SaveScreen();
+    DrawWhat(shown, "Взята из книги: ");
+    const bool yes = AskYesNo(Cp("Вернуть эту запись ?"));
+    RestoreScreen();
+    if (yes) {
+      record = e.Before;
+      return BringBackResult::Chosen;
+    }
+  }
+  if (tail.ReadFailed()) {
+    ShowMessage(Cp("Ошибка чтения/записи"));
+    return BringBackResult::Failed;
+  }
+  ShowMessage(Cp("Удаленных записей больше нет !"));
+  return BringBackResult::None;
+}
 
 UndoDialogResult RunUndoDialog(FileHandle handle, std::string_view book, uint32_t recordSize) {
   UndoPlan plan = PlanUndo(book, recordSize);
@@ -118,7 +164,7 @@ UndoDialogResult RunUndoDialog(FileHandle handle, std::string_view book, uint32_
       break;
   }
   SaveScreen();
-  DrawWhat(plan);
+  DrawWhat(plan, "Отменяется ");
   const bool yes = AskYesNo(Cp("Отменить изменение ?"));
   RestoreScreen();
   if (!yes) return UndoDialogResult::Declined;

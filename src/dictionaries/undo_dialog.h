@@ -16,6 +16,8 @@ namespace debitor {
 inline constexpr uint8_t kUndoKey = 0x1A;
 inline constexpr uint8_t kLogKey = 0x0C;
 inline constexpr uint8_t kRecordLogKey = 0x12;
+// Ctrl+B: a record removed from the book brought back from the log.
+inline constexpr uint8_t kBringBackKey = 0x02;
 
 // The key line the windows write into their bottom frame (CP866).
 std::string UndoKeyLine();
@@ -34,6 +36,15 @@ enum class UndoDialogResult : uint8_t {
 void ShowBookLog(std::string_view book, const std::string* record, std::string_view title);
 // Writes that text alone; false (the file emptied) when a read or write failed.
 bool WriteBookLog(std::string_view book, const std::string* record);
+
+// The records the log says were taken out of the book (by a delete, an
+// edit or an undo), newest first, each that is not in the book now shown
+// with its entry under the question "Вернуть эту запись ?"; the first one
+// answered yes is `record`.  Chosen: the caller puts it in through the
+// book's own insert (a logged change).  None: none left or none chosen
+// ("Удаленных записей больше нет !" when the end was reached).
+enum class BringBackResult : uint8_t { Chosen, None, Failed };
+BringBackResult ChooseRemovedRecord(std::string_view book, uint32_t recordSize, std::string& record);
 
 // Runs the undo of the book `book` (open as `handle`).  Messages are shown
 // here; the caller refreshes on Undone and ends the window on NoSpace and Failed.

@@ -336,6 +336,31 @@ ListStep Browser::OtherKey(uint8_t keyCode, uint16_t) {
     }
     return ListStep::Redraw;
   }
+  if (keyCode == kBringBackKey) {
+    std::string record;
+    switch (ChooseRemovedRecord(j_.FileName, store_.RecordSize, record)) {
+      case BringBackResult::None: return ListStep::Stay;
+      case BringBackResult::Failed:
+        CloseJournal(store_);
+        flow_ = Flow::Ended;
+        return ListStep::End;
+      case BringBackResult::Chosen: break;
+    }
+    // Back at its date place, through the insert and its log entry.
+    std::memcpy(store_.WorkRecord.data(), record.data(), store_.RecordSize);
+    const RecordCheck check = CheckRecordNotDuplicate(store_).Check;
+    if (check == kRecordDuplicate) {
+      ShowMessage(Cp("Эта запись уже внесена !"));
+      return ListStep::Stay;
+    }
+    const JournalResult r = check == kRecordIoError ? kJournalIoError : InsertJournalRecord(store_);
+    if (r != kJournalOk) {
+      flow_ = Failed(r);
+      return ListStep::End;
+    }
+    TakeLocated();
+    return ListStep::Redraw;
+  }
   if (keyCode == kLogKey) {
     ShowBookLog(j_.FileName, nullptr, j_.Title);
   } else if (keyCode == kRecordLogKey && pos_.Current() < store_.ShownCount &&

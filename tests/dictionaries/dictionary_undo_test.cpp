@@ -49,7 +49,7 @@ TEST_F(DictionaryUndo, EachChangeThroughTheWindowIsLoggedAndCtrlZUndoesIt) {
     } else {
       TypeEntry("Яшин");
     }
-    term.Action([] { EXPECT_EQ(ScreenText(24, 24, 31), " Ctrl+Z отмена Ctrl+L/R журнал "); });
+    term.Action([] { EXPECT_EQ(ScreenText(24, 24, 33), " ^Z отмена ^B возврат ^L^R журнал"); });
     term.Key(keys::Typed(0x1A));
     ExpectBox("Отменить изменение ?");
     term.Keys({kLeft, kEnter});

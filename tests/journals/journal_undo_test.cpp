@@ -64,7 +64,7 @@ TEST_F(JournalUndo, EachChangeThroughTheWindowIsLoggedAndCtrlZUndoesIt) {
     RunJournal(SalesJournal());
     EXPECT_EQ(JournalRecords(), start);
     // The key line, and the question with what is undone under it.
-    EXPECT_NE(window.find("Ctrl+Z отмена Ctrl+L/R журнал"), std::string::npos) << window;
+    EXPECT_NE(window.find("^Z отмена ^B возврат ^L^R журнал"), std::string::npos) << window;
     EXPECT_NE(question.find("Отменить изменение ?"), std::string::npos) << question;
     EXPECT_NE(question.find("Отменяется"), std::string::npos) << question;
     EXPECT_NE(question.find("SELL1.BAS"), std::string::npos) << question;
@@ -98,6 +98,30 @@ TEST_F(JournalUndo, NothingToUndoIsSaidAndADeclinedUndoChangesNothing) {
   EXPECT_NE(shown.find("Журнал изменений: SELL1.BAS"), std::string::npos) << shown;
   EXPECT_NE(shown.find("добавление"), std::string::npos) << shown;
   EXPECT_NE(shown.find("стало: 02.03.98 | NEW | Петров | Доски | 7.00"), std::string::npos) << shown;
+}
+
+TEST_F(JournalUndo, ADeletedRecordIsBroughtBackFromTheLog) {
+  const std::vector<std::string> start = Dated(3);
+  WriteJournal(start);
+  std::string confirm, question, none;
+  term.Key(keys::kDown);
+  Press(2);
+  Answer(true, confirm);        // the second record deleted
+  term.Key(keys::Typed(0x02));  // Ctrl+B
+  Answer(true, question);
+  term.Key(keys::Typed(0x02));  // nothing more to bring back
+  Message(none);
+  term.Key(keys::kEsc);
+  RunJournal(SalesJournal());
+  EXPECT_EQ(JournalRecords(), start);
+  EXPECT_NE(question.find("Вернуть эту запись ?"), std::string::npos) << question;
+  EXPECT_NE(question.find("Взята из книги: удаление"), std::string::npos) << question;
+  EXPECT_NE(none.find("Удаленных записей больше нет !"), std::string::npos) << none;
+  std::vector<LogEntry> log = Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Operation, LogOperation::Delete);
+  EXPECT_EQ(log[1].Operation, LogOperation::Insert);  // back through the insert, at its date place
+  EXPECT_EQ(log[1].After, start[1]);
 }
 
 }  // namespace
