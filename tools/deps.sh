@@ -14,12 +14,14 @@ RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpan
               libxlsxwriter-dev libzip-dev libxml2-dev libssl-dev libarchive-dev)
 # GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
 # socket backend and the gziptoany filter for the printing tests, what the
-# install tests use (dpkg-shlibdeps for the package, file, man), poppler-utils
-# for reading PDFs back, and what reads the written tables back as an
-# accountant would (Python's csv module, openpyxl, LibreOffice Calc headless).
-# The benchmarks need no library of their own.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db poppler-utils
-               python3 python3-openpyxl libreoffice-calc-nogui)
+# install tests use (dpkg-shlibdeps for the package, file, man, lintian for
+# the package's checks), locales for localedef (the locale tests build a
+# Russian locale with it), poppler-utils for reading PDFs back, and what
+# reads the written tables back as an accountant would (Python's csv module,
+# openpyxl, LibreOffice Calc headless).  The benchmarks need no library of
+# their own.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libvterm-dev cups cups-core-drivers dpkg-dev file man-db lintian locales
+               poppler-utils python3 python3-openpyxl libreoffice-calc-nogui)
 # clang and its runtime libraries (libFuzzer and the sanitizers), and libvterm
 # for the renderer's target.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev libvterm-dev)

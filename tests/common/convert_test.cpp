@@ -9,6 +9,8 @@
 
 #include "common/convert.h"
 
+#include "support/promised.h"
+
 namespace debitor {
 namespace {
 
@@ -150,9 +152,9 @@ class CommaLocale : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!built_) GTEST_SKIP() << "localedef could not build ru_RU.UTF-8 (is the locales package installed?)";
+    if (!built_) DEBITOR_SKIP_PROMISED("localedef could not build ru_RU.UTF-8 (is the locales package installed?)");
     setenv("LOCPATH", folder_.c_str(), 1);
-    if (!setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "the built ru_RU.UTF-8 locale does not load";
+    if (!setlocale(LC_ALL, "ru_RU.UTF-8")) DEBITOR_SKIP_PROMISED("the built ru_RU.UTF-8 locale does not load");
     ASSERT_STREQ(localeconv()->decimal_point, ",");
   }
   void TearDown() override {

@@ -45,6 +45,7 @@
 #include "reports/customer_report.h"
 #include "reports/report_frame.h"
 #include "support/machine.h"
+#include "support/promised.h"
 #include "upkeep/book_check.h"
 
 namespace debitor::test {
@@ -518,9 +519,9 @@ TEST_F(DamagedFiles, EveryCaseEndsWithItsMessageOrItsResult) {
       }
     }
   }
-  if (skipped > 0) {
-    std::cout << "[ SKIPPED  ] " << skipped << " permission case(s): " << skipReason << "\n";
-  }
+  // Every other case has run and been checked; a failure among them still
+  // fails the test.
+  if (skipped > 0) DEBITOR_SKIP_PROMISED(std::to_string(skipped) + " permission case(s) not run: " + skipReason);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "e2e_files.h"
 #include "vterm_harness.h"
+#include "support/promised.h"
 
 namespace debitor::e2e {
 namespace {
@@ -121,7 +122,7 @@ TEST(AllCustomersE2E, TheReportIsTheSameFileUnderARussianLocale) {
   }
   if (!built || !comma) {
     std::filesystem::remove_all(folder);
-    GTEST_SKIP() << "localedef could not build a ru_RU.UTF-8 locale with a decimal comma";
+    DEBITOR_SKIP_PROMISED("localedef could not build a ru_RU.UTF-8 locale with a decimal comma");
   }
 
   const std::string plain = ReportUnder({{"LANG", "C.UTF-8"}});

@@ -96,7 +96,7 @@ case "$case_name" in
     for p in g++ cmake ninja-build libcups2-dev libssl-dev libarchive-dev; do
       has "$installed_run" "$p" || fail "deps.sh run leaves out $p"
     done
-    for p in libgtest-dev libvterm-dev cups; do
+    for p in libgtest-dev libvterm-dev cups locales lintian; do
       has "$installed_run" "$p" && fail "deps.sh run installs $p, which only the tests need"
       has "$installed_test" "$p" || fail "deps.sh test leaves out $p"
     done
