@@ -1,20 +1,36 @@
 # Installing and packaging.
 #
-#   cmake --install BUILD [--prefix P]   bin/debitor, share/man/man1/debitor.1,
-#                                        share/doc/debitor/README.md
+#   cmake --install BUILD [--prefix P]   bin/debitor, share/man/man1/debitor.1.gz,
+#                                        share/doc/debitor/{README.md,copyright,changelog.gz}
 #   cpack -G DEB  (in BUILD)             debitor_<version>_<arch>.deb, its
 #                                        Depends computed from the binary
 #
 # The version is the project's (project() in the top CMakeLists.txt): the
-# program prints it for --version and the package carries it.
+# program prints it for --version, the package carries it, and the newest
+# entry of doc/changelog names it (the package test checks).  The manual page
+# and the changelog go out compressed as Debian has them (gzip -9n: the same
+# bytes at every build).  The package's binary is stripped of its symbols and
+# of the sections a program does not need (.comment, .note), as dh_strip does.
 
 include(GNUInstallDirs)
 
 target_compile_definitions(debitor PRIVATE DEBITOR_VERSION="${PROJECT_VERSION}")
 
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(DEBITOR_MAN_GZ ${PROJECT_BINARY_DIR}/debitor.1.gz)
+set(DEBITOR_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${DEBITOR_MAN_GZ}
+                   COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/doc/debitor.1 > ${DEBITOR_MAN_GZ}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/doc/debitor.1 VERBATIM)
+add_custom_command(OUTPUT ${DEBITOR_CHANGELOG_GZ}
+                   COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/doc/changelog > ${DEBITOR_CHANGELOG_GZ}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog VERBATIM)
+add_custom_target(debitor_docs ALL DEPENDS ${DEBITOR_MAN_GZ} ${DEBITOR_CHANGELOG_GZ})
+
 install(TARGETS debitor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/debitor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${DEBITOR_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/doc/copyright ${DEBITOR_CHANGELOG_GZ}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(DEBITOR_PACKAGE_MAINTAINER "Debitor maintainers <debitor@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
@@ -40,6 +56,23 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+# After cpack's own strip, the sections Debian's tools also take out.
+set(DEBITOR_STRIP_SECTIONS_SCRIPT ${PROJECT_BINARY_DIR}/strip_sections.cmake)
+file(WRITE ${DEBITOR_STRIP_SECTIONS_SCRIPT}
+     "file(GLOB_RECURSE files \"\${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*\")\n"
+     "set(programs \${files})\n"
+     "list(FILTER programs INCLUDE REGEX \"/bin/debitor$\")\n"
+     "if(NOT programs)\n"
+     "  message(FATAL_ERROR \"no bin/debitor under \${CPACK_TEMPORARY_INSTALL_DIRECTORY}\")\n"
+     "endif()\n"
+     "foreach(program \${programs})\n"
+     "  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note\n"
+     "                          \"\${program}\" RESULT_VARIABLE failed)\n"
+     "  if(failed)\n"
+     "    message(FATAL_ERROR \"objcopy could not strip \${program}\")\n"
+     "  endif()\n"
+     "endforeach()\n")
+set(CPACK_PRE_BUILD_SCRIPTS ${DEBITOR_STRIP_SECTIONS_SCRIPT})
 include(CPack)
 
 if(BUILD_TESTING)
@@ -48,7 +81,7 @@ if(BUILD_TESTING)
                    ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
   add_test(NAME install.debian_package
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/deb_test.sh
-                   ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION})
+                   ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
   add_test(NAME install.man_page
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/man_test.sh ${PROJECT_SOURCE_DIR}/doc/debitor.1)
   set_tests_properties(install.into_prefix install.debian_package install.man_page

@@ -2,6 +2,7 @@
 # Installs the Debian packages that the README's two commands need, only when
 # one of them is missing.
 #   tools/deps.sh run    building and running debitor (./run.sh)
+#   tools/deps.sh package  that, and what making the Debian package needs (cpack -G DEB)
 #   tools/deps.sh test   that, and building and running every test (./test.sh)
 #   tools/deps.sh fuzz   that, and clang with libFuzzer for the fuzz runs (fuzz/run.sh)
 set -euo pipefail
@@ -12,6 +13,9 @@ set -euo pipefail
 # for the change log's SHA-256, and libarchive (with zstd) for the snapshots.
 RUN_PACKAGES=(g++ cmake ninja-build pkg-config libcups2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
               libxlsxwriter-dev libzip-dev libxml2-dev libssl-dev libarchive-dev)
+# What cpack -G DEB needs beyond the build: dpkg-shlibdeps (dpkg-dev), which
+# computes the package's Depends, and file, which it runs on the program.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # GoogleTest, libvterm for the end-to-end tests, a CUPS daemon with its
 # socket backend and the gziptoany filter for the printing tests, what the
 # install tests use (dpkg-shlibdeps for the package, file, man, lintian for
@@ -28,10 +32,11 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev libvterm-dev)
 
 case "${1:-test}" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
-  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   fuzz) PACKAGES=("${RUN_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
   *)
-    echo "deps.sh: unknown argument '$1'; usage: tools/deps.sh [run | test | fuzz]" >&2
+    echo "deps.sh: unknown argument '$1'; usage: tools/deps.sh [run | package | test | fuzz]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix: exactly the program, its manual
-# page and the README land there, and the installed program answers --version,
+# page (compressed), the README, the copyright and the changelog (compressed)
+# land there, and the installed program answers --version,
 # --help and a wrong command line without a terminal.
 #   install_test.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -14,13 +15,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
   { cat "$tmp/install.log" >&2; fail "cmake --install failed"; }
 
 got=$(cd "$tmp/prefix" && find . \( -type f -o -type l \) | sort)
-want=$(printf '%s\n' ./bin/debitor ./share/doc/debitor/README.md ./share/man/man1/debitor.1)
+want=$(printf '%s\n' ./bin/debitor ./share/doc/debitor/README.md ./share/doc/debitor/changelog.gz \
+  ./share/doc/debitor/copyright ./share/man/man1/debitor.1.gz)
 [ "$got" = "$want" ] || fail "installed files differ: got
 $got
 want
 $want"
 [ -x "$tmp/prefix/bin/debitor" ] || fail "bin/debitor is not executable"
-cmp -s "$source/doc/debitor.1" "$tmp/prefix/share/man/man1/debitor.1" || fail "the manual page differs from doc/debitor.1"
+gzip -dc "$tmp/prefix/share/man/man1/debitor.1.gz" | cmp -s - "$source/doc/debitor.1" ||
+  fail "the manual page differs from doc/debitor.1"
+gzip -dc "$tmp/prefix/share/doc/debitor/changelog.gz" | cmp -s - "$source/doc/changelog" ||
+  fail "the changelog differs from doc/changelog"
+cmp -s "$source/doc/copyright" "$tmp/prefix/share/doc/debitor/copyright" || fail "the copyright file differs"
 cmp -s "$source/README.md" "$tmp/prefix/share/doc/debitor/README.md" || fail "the README differs"
 
 bin=$tmp/prefix/bin/debitor

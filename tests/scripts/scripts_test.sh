@@ -62,6 +62,27 @@ case "$case_name" in
     [ "$out" = "started in $work/data" ] || fail "a good build is not quiet or the program did not start: '$out'"
     ;;
 
+  readme-install-steps-are-run-sh-build)
+    # The README's install and package steps build where and as ./run.sh does.
+    mkdir -p "$tree/build-release"
+    printf '#!/usr/bin/env bash\n' >"$tree/build-release/debitor"
+    chmod +x "$tree/build-release/debitor"
+    DEBITOR_DATA="$work/data" "$tree/run.sh" >/dev/null 2>&1 || fail "run.sh failed"
+    configure="$(grep "^cmake " "$log" | head -n 1)"
+    [ -n "$configure" ] || fail "run.sh did not configure"
+    configure="${configure//$tree\//}"
+    configure="${configure//$tree/.}"
+    readme="$src/README.md"
+    grep -qxF "  $configure" "$readme" || fail "the README does not configure as run.sh does: '$configure'"
+    dir="$(sed -n 's/.* -B \([^ ]*\) .*/\1/p' <<<"$configure")"
+    [ "$dir" = build-release ] || fail "run.sh builds in '$dir'"
+    grep -qF "ninja -C $dir" "$readme" || fail "the README does not build in $dir"
+    grep -qF "cmake --install $dir " "$readme" || fail "the README does not install from $dir"
+    grep -qF "cd $dir && cpack -G DEB" "$readme" || fail "the README does not package in $dir"
+    grep -Eq 'cd build( |&)' "$readme" && fail "the README still names the build directory build/"
+    grep -qF "tools/deps.sh package" "$readme" || fail "the README does not name the package set of deps.sh"
+    ;;
+
   test-refuses-unknown-arguments)
     for args in "--bogus" "sanitize" "--sanitize --tsan"; do
       : >"$log"
@@ -85,7 +106,7 @@ case "$case_name" in
 
   deps-installs-only-what-is-needed)
     fake dpkg-query 'exit 1'  # nothing is installed
-    for what in run test; do
+    for what in run package test; do
       : >"$log"
       "$tree/tools/deps.sh" "$what" >/dev/null 2>&1 || fail "deps.sh $what failed"
       line="$(grep "^apt-get install" "$log")"
@@ -95,9 +116,18 @@ case "$case_name" in
     has() { grep -qw -- "$2" <<<"$1"; }
     for p in g++ cmake ninja-build libcups2-dev libssl-dev libarchive-dev; do
       has "$installed_run" "$p" || fail "deps.sh run leaves out $p"
+      has "$installed_package" "$p" || fail "deps.sh package leaves out $p"
+    done
+    # The package: dpkg-shlibdeps and file for cpack, and nothing only the
+    # tests need.
+    for p in dpkg-dev file; do
+      has "$installed_run" "$p" && fail "deps.sh run installs $p, which only the package needs"
+      has "$installed_package" "$p" || fail "deps.sh package leaves out $p"
+      has "$installed_test" "$p" || fail "deps.sh test leaves out $p (the package test makes the package)"
     done
     for p in libgtest-dev libvterm-dev cups locales lintian; do
       has "$installed_run" "$p" && fail "deps.sh run installs $p, which only the tests need"
+      has "$installed_package" "$p" && fail "deps.sh package installs $p, which only the tests need"
       has "$installed_test" "$p" || fail "deps.sh test leaves out $p"
     done
     # Packages only some part of the tree could want: listed only if it does.
