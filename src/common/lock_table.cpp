@@ -1,5 +1,7 @@
 #include "common/lock_table.h"
 
+#include "common/retry.h"
+
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -74,14 +76,9 @@ pid_t FindFlockHolder(dev_t dev, ino_t ino) {
   std::string table;
   char buffer[8192];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      table.append(buffer, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
+    const ssize_t n = RetryInterrupted([&] { return read(fd, buffer, sizeof buffer); });
+    if (n <= 0) break;
+    table.append(buffer, static_cast<size_t>(n));
   }
   close(fd);
   return FindFlockHolder(table, dev, ino);

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "common/lock_table.h"
+#include "common/retry.h"
 #include "files/known_files.h"
 #include "files/safe_rewrite.h"
 
@@ -25,8 +26,7 @@ int64_t NowMs() {
 
 void SleepMs(int64_t ms) {
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return nanosleep(&ts, &ts); });  // (the time left goes on in ts)
 }
 
 bool IsBook(FileRole role) { return role == FileRole::Journal || role == FileRole::Dictionary; }
@@ -39,10 +39,7 @@ int OpenBook(std::string_view name, struct stat& st) {
     errno = EINVAL;
     return -1;
   }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return -1;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -59,11 +56,8 @@ int TryByte(int fd, short type) {
   l.l_whence = SEEK_SET;
   l.l_start = kChangeLockByte;
   l.l_len = 1;
-  for (;;) {
-    if (fcntl(fd, F_OFD_SETLK, &l) == 0) return 0;
-    if (errno == EINTR) continue;
-    return errno == EACCES ? EAGAIN : errno;
-  }
+  if (RetryInterrupted([&] { return fcntl(fd, F_OFD_SETLK, &l); }) == 0) return 0;
+  return errno == EACCES ? EAGAIN : errno;
 }
 
 // The lock byte, tried until the deadline: short waits that grow, so that a
@@ -135,12 +129,9 @@ BookHoldResult BookHolds::Take(std::string_view name) {
       return BookHoldResult::Held;
     }
   }
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fds_.push_back(fd);
-      return BookHoldResult::Held;
-    }
-    if (errno != EINTR) break;
+  if (RetryInterrupted([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    fds_.push_back(fd);
+    return BookHoldResult::Held;
   }
   const int error = errno;
   ::close(fd);
@@ -258,8 +249,7 @@ void BookChangeLock::Release() {
   l.l_whence = SEEK_SET;
   l.l_start = kChangeLockByte;
   l.l_len = 1;
-  while (fcntl(fd_, F_OFD_SETLK, &l) != 0 && errno == EINTR) {
-  }
+  RetryInterrupted([&] { return fcntl(fd_, F_OFD_SETLK, &l); });
   fd_ = kNoFile;
 }
 

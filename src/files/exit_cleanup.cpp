@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <atomic>
+
+#include "common/retry.h"
 
 namespace debitor {
 namespace {
@@ -34,10 +35,7 @@ void ForgetAtExit(FileHandle handle) {
 void EmptyWorkFilesAtExit() {
   for (auto& slot : g_files) {
     const int fd = slot.load();
-    if (fd != kNoFile) {
-      while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
-      }
-    }
+    if (fd != kNoFile) RetryInterrupted([&] { return ::ftruncate(fd, 0); });
   }
 }
 

@@ -1,6 +1,7 @@
 #include "files/file_services.h"
 
 #include "common/strings.h"
+#include "common/retry.h"
 #include "files/known_files.h"
 
 #include <dirent.h>
@@ -111,8 +112,7 @@ bool WriteBytes(FileHandle handle, uint32_t count, const void* buffer, WriteFate
   const auto* p = static_cast<const char*>(buffer);
   uint32_t done = 0;
   while (done < want) {
-    ssize_t w = ::write(handle, p + done, want - done);
-    if (w < 0 && errno == EINTR) continue;
+    const ssize_t w = RetryInterrupted([&] { return ::write(handle, p + done, want - done); });
     if (w <= 0) break;
     done += static_cast<uint32_t>(w);
   }
@@ -126,10 +126,7 @@ bool CarriedOut(WriteFate fate) { return !fate.refused && !(fate.half && !g_faul
 // and keeps it only when it is a regular file; then reads and writes block
 // as usual.  -1 when refused.
 int OpenRegular(const std::string& path, int flags, struct stat& st) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryInterrupted([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644); });
   if (fd < 0) return -1;
   int fl = fcntl(fd, F_GETFL);
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
@@ -227,8 +224,7 @@ uint32_t FileReadSome(FileHandle handle, uint32_t count, void* buffer) {
   auto* p = static_cast<char*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    ssize_t r = ::read(handle, p + done, count - done);
-    if (r < 0 && errno == EINTR) continue;
+    const ssize_t r = RetryInterrupted([&] { return ::read(handle, p + done, count - done); });
     if (r <= 0) break;
     done += static_cast<uint32_t>(r);
   }
@@ -261,22 +257,13 @@ bool FileTruncate(FileHandle handle, uint64_t size) {
   WriteFate fate = NextWrite(!Shortens(handle, size));
   if (!CarriedOut(fate)) return false;
   TellCut(handle, size);
-  int r;
-  do {
-    r = ::ftruncate(handle, static_cast<off_t>(size));
-  } while (r != 0 && errno == EINTR);
-  return r == 0;
+  return RetryInterrupted([&] { return ::ftruncate(handle, static_cast<off_t>(size)); }) == 0;
 }
 
 bool FileSync(FileHandle handle) {
   WriteFate fate = NextWrite();
   if (!CarriedOut(fate)) return false;
-  int r = 0;
-  if (!g_faults.syncsFree) {
-    do {
-      r = ::fsync(handle);
-    } while (r != 0 && errno == EINTR);
-  }
+  const int r = g_faults.syncsFree ? 0 : RetryInterrupted([&] { return ::fsync(handle); });
   if (r == 0) TellHandle(FileChange::Synced, handle);
   return r == 0;
 }
@@ -287,10 +274,7 @@ bool FileSyncDirectory() {
   if (!g_faults.syncsFree) {
     int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    int r;
-    do {
-      r = ::fsync(fd);
-    } while (r != 0 && errno == EINTR);
+    const int r = RetryInterrupted([&] { return ::fsync(fd); });
     ::close(fd);
     if (r != 0) return false;
   }
@@ -304,10 +288,8 @@ bool FileCreateNew(FileHandle& handle, std::string_view name) {
   struct stat st;
   if (lstat(path.c_str(), &st) == 0) return false;  // (any letter case: Resolve found it)
   if (!CarriedOut(NextWrite())) return false;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      RetryInterrupted([&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); });
   if (fd < 0) return false;
   TellHandle(FileChange::Created, fd, true);
   handle = fd;

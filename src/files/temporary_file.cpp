@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/retry.h"
+
 namespace debitor {
 
 bool FileCreateTemporary(FileHandle& handle) {
   const char* dir = std::getenv("TMPDIR");
   std::string where = dir && *dir ? dir : "/tmp";
-  int fd;
-  do {
-    fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
+  int fd = RetryInterrupted([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (fd < 0) {
     // A file system without unnamed files: a named one, removed at once.
     std::string path = where + "/debitor-work-XXXXXX";
