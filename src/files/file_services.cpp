@@ -309,9 +309,12 @@ void FileSeek(FileHandle handle, uint64_t position) { ::lseek(handle, static_cas
 
 void FileSeekEnd(FileHandle& handle) { ::lseek(handle, 0, SEEK_END); }
 
-uint64_t FileSize(FileHandle handle) {
-  off_t end = ::lseek(handle, 0, SEEK_END);
-  return end < 0 ? 0 : static_cast<uint64_t>(end);
+uint64_t FileSize(FileHandle handle) { return FileLength(handle).value_or(0); }
+
+std::optional<uint64_t> FileLength(FileHandle handle) {
+  const off_t end = ::lseek(handle, 0, SEEK_END);
+  if (end < 0) return std::nullopt;
+  return static_cast<uint64_t>(end);
 }
 
 uint64_t FilePosition(FileHandle handle) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,11 +41,30 @@ bool FileWrite(FileHandle handle, uint16_t count, const void* buffer);
 // Positions and sizes are 64-bit: files may pass 4 GiB.
 void FileSeek(FileHandle handle, uint64_t position);
 void FileSeekEnd(FileHandle& handle);
-// The file's length; the position is left at the end.
+// The file's length; the position is left at the end.  0 when it cannot be
+// told: FileLength tells that apart.
 uint64_t FileSize(FileHandle handle);
+std::optional<uint64_t> FileLength(FileHandle handle);
 uint64_t FilePosition(FileHandle handle);
 // Closes the file; the variable then holds kNoFile.
 void FileClose(FileHandle& handle);
+
+// An open file that is closed when the variable ends, whatever way the
+// code leaves: one owner, never copied.
+class ScopedFile {
+ public:
+  ScopedFile() = default;
+  ~ScopedFile() { FileClose(handle_); }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+  // For the calls that open into a variable: FileOpen(file.Ref(), name).
+  FileHandle& Ref() { return handle_; }
+  FileHandle Get() const { return handle_; }
+  void Close() { FileClose(handle_); }
+
+ private:
+  FileHandle handle_ = kNoFile;
+};
 
 // Reads up to count bytes; gives the number read (0 at the end or on error).
 // For the buffered sequential readers.

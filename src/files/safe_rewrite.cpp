@@ -304,68 +304,53 @@ namespace {
 // (kNoFile: it could not be opened) and whose change lock the caller holds.
 RecoveryResult Recover(std::string_view fileName, uint32_t recordSize, FileHandle file) {
   const std::string copyName = SafetyCopyName(fileName);
-  auto discard = [&](FileHandle& copy) {
-    FileClose(copy);
+  ScopedFile copy;
+  // A copy of no use: removed (the file is not touched).
+  auto discard = [&] {
+    copy.Close();
     return FileDelete(copyName) ? RecoveryResult::Discarded : RecoveryResult::Failed;
   };
 
-  FileHandle copy = kNoFile;
-  if (!FileOpen(copy, copyName)) return RecoveryResult::Failed;
-  const uint64_t copySize = FileSize(copy);
-  FileSeek(copy, 0);
+  if (!FileOpen(copy.Ref(), copyName)) return RecoveryResult::Failed;
+  const std::optional<uint64_t> copySize = FileLength(copy.Get());
+  if (!copySize) return RecoveryResult::Failed;
+  FileSeek(copy.Get(), 0);
   uint8_t header[kHeaderSize];
   Header h;
-  if (copySize < kHeaderSize) return discard(copy);
-  if (!FileRead(copy, kHeaderSize, header)) {
-    FileClose(copy);
-    return RecoveryResult::Failed;
-  }
-  if (!DecodeHeader(header, h) || copySize != kHeaderSize + uint64_t{h.anchorLength} + h.length) return discard(copy);
+  if (*copySize < kHeaderSize) return discard();
+  if (!FileRead(copy.Get(), kHeaderSize, header)) return RecoveryResult::Failed;
+  if (!DecodeHeader(header, h) || *copySize != kHeaderSize + uint64_t{h.anchorLength} + h.length) return discard();
   // The whole copy must pass its checksum; the anchor is kept for the next check.
   std::vector<uint8_t> buffer(kBlock);
   std::vector<uint8_t> anchor(h.anchorLength);
   Checksum sum;
   for (uint64_t left = h.anchorLength + h.length, at = 0; left > 0;) {
     uint64_t take = std::min<uint64_t>(left, buffer.size());
-    if (!ReadExactly(copy, take, buffer.data())) {
-      FileClose(copy);
-      return RecoveryResult::Failed;
-    }
+    if (!ReadExactly(copy.Get(), take, buffer.data())) return RecoveryResult::Failed;
     sum.Update(buffer.data(), take);
     for (uint64_t i = 0; i < take && at + i < h.anchorLength; ++i) anchor[at + i] = buffer[i];
     at += take;
     left -= take;
   }
-  if (sum.Value() != h.dataChecksum) return discard(copy);
+  if (sum.Value() != h.dataChecksum) return discard();
 
-  // Does it belong to the file as it stands?  The change never touches the
-  // bytes before `from`, and leaves the length between the two it names.
   // A complete copy of another kind of book: perhaps the only way back for
   // a file half rewritten.  Nothing is touched.
-  if (h.recordSize != recordSize || !SameName(h.name, fileName)) {
-    FileClose(copy);
-    return RecoveryResult::Foreign;
-  }
-  if (file == kNoFile) {
-    if (FileExists(fileName)) {
-      FileClose(copy);
-      return RecoveryResult::Failed;
-    }
-    return discard(copy);
-  }
-  const uint64_t size = FileSize(file);
-  bool fits = size >= std::min(h.originalSize, h.changedSize) && size <= std::max(h.originalSize, h.changedSize);
+  if (h.recordSize != recordSize || !SameName(h.name, fileName)) return RecoveryResult::Foreign;
+  if (file == kNoFile) return FileExists(fileName) ? RecoveryResult::Failed : discard();
+  // Does it belong to the file as it stands?  The change never touches the
+  // bytes before `from`, and leaves the length between the two it names.
+  const std::optional<uint64_t> size = FileLength(file);
+  if (!size) return RecoveryResult::Failed;
+  bool fits = *size >= std::min(h.originalSize, h.changedSize) && *size <= std::max(h.originalSize, h.changedSize);
   if (fits && h.anchorLength > 0) {
     FileSeek(file, h.from - h.anchorLength);
-    if (!ReadExactly(file, h.anchorLength, buffer.data())) {
-      FileClose(copy);
-      return RecoveryResult::Failed;
-    }
+    if (!ReadExactly(file, h.anchorLength, buffer.data())) return RecoveryResult::Failed;
     fits = std::memcmp(buffer.data(), anchor.data(), h.anchorLength) == 0;
   }
-  if (!fits) return discard(copy);
-  bool ok = PutBack(file, copy, h, buffer);
-  FileClose(copy);
+  if (!fits) return discard();
+  const bool ok = PutBack(file, copy.Get(), h, buffer);
+  copy.Close();
   if (!ok || !FileDelete(copyName)) return RecoveryResult::Failed;
   return RecoveryResult::Undone;
 }
@@ -388,7 +373,8 @@ ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const R
     return ChangeResult::Failed;
   }
   Plan plan;
-  if (!MakePlan(change, FileSize(handle), plan)) return ChangeResult::Failed;
+  const std::optional<uint64_t> size = FileLength(handle);
+  if (!size || !MakePlan(change, *size, plan)) return ChangeResult::Failed;
   const uint64_t saved = plan.to - plan.from;
   const uint64_t growth = plan.changedSize > plan.size ? plan.changedSize - plan.size : 0;
   if (FreeSpace() < kHeaderSize + plan.anchor + saved + growth + kSpaceSlack) return ChangeResult::NoSpace;
@@ -405,22 +391,22 @@ ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const R
 
   // Steps 1-5: the safety copy (created, the anchor and the saved part, the
   // header), made durable with its name.
-  FileHandle copy = kNoFile;
-  if (!FileCreateNew(copy, copyName)) return ChangeResult::Failed;
+  ScopedFile copy;
+  if (!FileCreateNew(copy.Ref(), copyName)) return ChangeResult::Failed;
   Checksum sum;
   uint8_t header[kHeaderSize];
-  FileSeek(copy, kHeaderSize);
-  bool ok = CopyBytes(handle, plan.from - plan.anchor, copy, plan.anchor + saved, buffer, &sum);
+  FileSeek(copy.Get(), kHeaderSize);
+  bool ok = CopyBytes(handle, plan.from - plan.anchor, copy.Get(), plan.anchor + saved, buffer, &sum);
   if (ok) {
     h.dataChecksum = sum.Value();
     EncodeHeader(h, header);
-    FileSeek(copy, 0);
-    ok = FileWriteBlock(copy, kHeaderSize, header) && FileSync(copy) && FileSyncDirectory();
+    FileSeek(copy.Get(), 0);
+    ok = FileWriteBlock(copy.Get(), kHeaderSize, header) && FileSync(copy.Get()) && FileSyncDirectory();
   }
   if (!ok) {
     // The file is untouched.  A copy that cannot be removed is either torn
     // (and will be discarded) or complete (and putting it back changes nothing).
-    FileClose(copy);
+    copy.Close();
     FileDelete(copyName);
     return ChangeResult::Failed;
   }
@@ -430,24 +416,18 @@ ChangeResult ChangeRecords(FileHandle handle, std::string_view fileName, const R
   // fails, the saved part goes back at once (from the copy, still open even
   // once its name is gone), so that "failed" means "as before" whether or not
   // the copy's name comes back after a power cut.
-  if (Rewrite(handle, copy, change, plan, buffer) && FileDelete(copyName) && FileSyncDirectory()) {
-    FileClose(copy);
+  if (Rewrite(handle, copy.Get(), change, plan, buffer) && FileDelete(copyName) && FileSyncDirectory())
     return ChangeResult::Done;
-  }
-  if (PutBack(handle, copy, h, buffer)) FileDelete(copyName);  // (left behind, it would only be put back again)
-  FileClose(copy);
+  if (PutBack(handle, copy.Get(), h, buffer)) FileDelete(copyName);  // (left behind, it would only be put back again)
   return ChangeResult::Failed;
 }
 
 RecoveryResult RecoverChange(std::string_view fileName, uint32_t recordSize) {
   if (!FileExists(SafetyCopyName(fileName))) return RecoveryResult::Clean;
-  FileHandle file = kNoFile;
-  if (!FileOpen(file, fileName)) return Recover(fileName, recordSize, kNoFile);
-  BookChangeLock lock;
-  RecoveryResult result = lock.Take(file) ? Recover(fileName, recordSize, file) : RecoveryResult::Failed;
-  lock.Release();
-  FileClose(file);
-  return result;
+  ScopedFile file;
+  if (!FileOpen(file.Ref(), fileName)) return Recover(fileName, recordSize, kNoFile);
+  BookChangeLock lock;  // (released before the file closes)
+  return lock.Take(file.Get()) ? Recover(fileName, recordSize, file.Get()) : RecoveryResult::Failed;
 }
 
 bool RecoverBooks(std::vector<std::string>* foreign) {
