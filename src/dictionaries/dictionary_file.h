@@ -37,6 +37,7 @@
 #include <cstdint>
 
 #include "dictionaries/dictionary_descriptor.h"
+#include "files/book_result.h"
 #include "files/file_services.h"
 
 namespace debitor {
@@ -47,11 +48,11 @@ using DictionaryEntry = std::array<uint8_t, kDictionaryEntrySize>;
 // 15 blanks.
 DictionaryEntry BlankEntry();
 
-enum DictionaryResult : uint8_t {
-  kDictionaryOk,
-  kDictionaryNoSpace,
-  kDictionaryIoError,
-};
+// The books' one result (files/book_result.h), under the dictionary's names.
+using DictionaryResult = BookResult;
+inline constexpr DictionaryResult kDictionaryOk = kBookOk;
+inline constexpr DictionaryResult kDictionaryNoSpace = kBookNoSpace;
+inline constexpr DictionaryResult kDictionaryIoError = kBookIoError;
 
 enum DictionaryCheck : uint8_t {
   kEntryAccepted,

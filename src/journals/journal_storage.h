@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "files/book_result.h"
 #include "files/file_services.h"
 #include "journals/journal_mask.h"
 #include "journals/journal_record.h"
@@ -58,12 +59,12 @@ namespace debitor {
 // The index file's name.
 inline constexpr const char* kIndexFileName = "COORD.DAT";
 
-enum JournalResult : uint8_t {
-  kJournalOk,
-  kJournalNoSpace,
-  kJournalIoError,
-  kJournalTooLarge,  // past what the index's 32-bit offsets reach (4 GiB)
-};
+// The books' one result (files/book_result.h), under the journal's names.
+using JournalResult = BookResult;
+inline constexpr JournalResult kJournalOk = kBookOk;
+inline constexpr JournalResult kJournalNoSpace = kBookNoSpace;
+inline constexpr JournalResult kJournalIoError = kBookIoError;
+inline constexpr JournalResult kJournalTooLarge = kBookTooLarge;  // past what the index's 32-bit offsets reach
 
 // Whether a journal of that size can be indexed: every record starts below
 // 4 GiB and the count fits the shown count.
