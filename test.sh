@@ -18,13 +18,16 @@ case "${1:-}" in
     dir="$here/build-asan"
     opts=(-DCMAKE_BUILD_TYPE=Debug -DDEBITOR_SANITIZE=ON -DDEBITOR_WERROR=ON)
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    # Only what a library keeps on purpose (tools/sanitizers/lsan.supp).
+    export LSAN_OPTIONS="suppressions=$here/tools/sanitizers/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     ;;
   --tsan)
     dir="$here/build-tsan"
     opts=(-DCMAKE_BUILD_TYPE=Debug -DDEBITOR_TSAN=ON -DDEBITOR_WERROR=ON)
-    # A race report ends the test that shows it (nothing is suppressed).
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+    # A race report ends the test that shows it; suppressed are only races
+    # inside fontconfig that ThreadSanitizer cannot judge (tools/sanitizers/tsan.supp).
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tools/sanitizers/tsan.supp"
     ;;
   *)
     echo "test.sh: unknown argument '$1'; $usage" >&2
