@@ -1,13 +1,17 @@
 #include "cli/cleanup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-
-#include "files/known_files.h"
+#include <filesystem>
+#include <vector>
 
 namespace debitor {
 
@@ -26,19 +30,47 @@ void Store(char* room, std::atomic<bool>& set, const std::string& path) {
   set.store(true);
 }
 
+// Removes what the directory holds, directories depth levels down, with
+// system calls only (the handler may not allocate).
+void EmptyDirectory(int dir, int depth) {
+  alignas(8) char buffer[4096];
+  for (;;) {
+    long got = syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+    if (got <= 0) return;
+    bool removed = false;
+    for (long at = 0; at < got;) {
+      struct Entry {
+        uint64_t ino;
+        int64_t off;
+        unsigned short reclen;
+        unsigned char type;
+        char name[1];
+      };
+      const Entry* e = reinterpret_cast<const Entry*>(buffer + at);
+      at += e->reclen;
+      if (std::strcmp(e->name, ".") == 0 || std::strcmp(e->name, "..") == 0) continue;
+      if (unlinkat(dir, e->name, 0) == 0) {
+        removed = true;
+        continue;
+      }
+      if (depth <= 0) continue;
+      int sub = openat(dir, e->name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+      if (sub < 0) continue;
+      EmptyDirectory(sub, depth - 1);
+      close(sub);
+      if (unlinkat(dir, e->name, AT_REMOVEDIR) == 0) removed = true;
+    }
+    // Entries removed while the directory was read: read it again from its start.
+    if (removed) lseek(dir, 0, SEEK_SET);
+  }
+}
+
 void OnSignal(int signal) {
   if (g_fileSet.load()) unlink(g_file);
   if (g_directorySet.load()) {
     int dir = open(g_directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-      // The names are views of literals: no allocation in the handler.
-      char name[64];
-      for (const KnownFile& f : kKnownFiles) {
-        if (f.Name.size() >= sizeof name) continue;
-        std::memcpy(name, f.Name.data(), f.Name.size());
-        name[f.Name.size()] = '\0';
-        unlinkat(dir, name, 0);
-      }
+      EmptyDirectory(dir, 3);
       close(dir);
     }
     rmdir(g_directory);
@@ -50,9 +82,7 @@ void OnSignal(int signal) {
   raise(signal);
 }
 
-}  // namespace
-
-void RemoveLeftoversOnSignals() {
+void InstallHandlers() {
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     struct sigaction old {};
     if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -66,7 +96,29 @@ void RemoveLeftoversOnSignals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-void SetLeftoverDirectory(const std::string& path) { Store(g_directory, g_directorySet, path); }
+}  // namespace
+
+Outcome MakePrivateDirectory() {
+  const char* tmp = getenv("TMPDIR");
+  std::string base = tmp && *tmp ? tmp : "/tmp";
+  std::string pattern = base + "/debitor-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  InstallHandlers();
+  if (!mkdtemp(name.data())) return Failure("cannot make a private directory in " + base + ": " + ErrorText(errno));
+  Store(g_directory, g_directorySet, name.data());
+  setenv("TMPDIR", name.data(), 1);
+  return Done();
+}
+
+void RemovePrivateDirectory() {
+  if (!g_directorySet.load()) return;
+  std::string dir = g_directory;
+  g_directorySet.store(false);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 void SetLeftoverFile(const std::string& path) { Store(g_file, g_fileSet, path); }
 
 }  // namespace debitor

@@ -298,8 +298,9 @@ int AnswerCommandLine(int argc, const char* const argv[], const char* version) {
   const Command* command = nullptr;
   Outcome outcome = Parse(args, inv, command);
   if (outcome.Ok()) {
-    RemoveLeftoversOnSignals();
-    outcome = command->Run(inv);
+    outcome = MakePrivateDirectory();
+    if (outcome.Ok()) outcome = command->Run(inv);
+    RemovePrivateDirectory();
   }
   if (!outcome.Ok()) {
     if (outcome.Message == kUsage)

@@ -116,7 +116,6 @@ BookSnapshot::~BookSnapshot() {
     close(dir);
   }
   rmdir(dir_.c_str());
-  SetLeftoverDirectory("");
 }
 
 Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::string_view> books) {
@@ -126,7 +125,6 @@ Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::stri
   name.push_back('\0');
   if (!mkdtemp(name.data())) return Failure("cannot make a private directory in " + pattern.substr(0, pattern.rfind('/')) + ": " + ErrorText(errno));
   dir_ = name.data();
-  SetLeftoverDirectory(dir_);
   int dir = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return Failure("cannot open the private directory " + dir_ + ": " + ErrorText(errno));
   if (chdir(dataDir.c_str()) != 0) {

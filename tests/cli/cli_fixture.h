@@ -55,7 +55,9 @@ class CliTest : public MachineTest {
   }
   ~CliTest() override {
     // Whatever ran, the program's private copies are gone.
-    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the program left files in its private TMPDIR";
+    std::string left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmp)) left += e.path().string() + " ";
+    EXPECT_EQ(left, "") << "the program left files in its private TMPDIR";
   }
 
   void Book(const std::string& name, const std::string& bytes) { WriteFileBytes((data / name).string(), bytes); }

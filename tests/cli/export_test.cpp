@@ -3,8 +3,12 @@
 // file the interactive program writes; nothing written in the data
 // directory; the answer written aside and renamed, never half there.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -302,6 +306,39 @@ TEST_F(Exports, ABinaryFormatRefusesATerminal) {
   CliResult r = Run({"export", "customers", "--format", "csv"}, terminal);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "name\r\nПетров\r\n");
+}
+
+// SIGTERM in the middle of an answer written aside: the process dies of it,
+// and neither the file written aside nor the private copy of the books is
+// left (the fixture checks the private TMPDIR is empty).
+TEST_F(Exports, ASignalLeavesNothingBehind) {
+  Book("SELL1.BAS", JournalBytes(MakeJournal(100000)));
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    execl(DEBITOR_BINARY, DEBITOR_BINARY, "--data", data.c_str(), "export", "sales", "--format", "xlsx", "--output",
+          (dir / "out.xlsx").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The answer is being written once its file beside the name is there.
+  auto aside = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().filename().string().rfind(".out.xlsx.", 0) == 0) return true;
+    return false;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!aside() && std::chrono::steady_clock::now() < end) usleep(1000);
+  ASSERT_TRUE(aside());
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the answer was complete before the signal";
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_FALSE(aside());
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.xlsx"));
 }
 
 TEST_F(Exports, AFullStandardOutputIsAFailure) {
