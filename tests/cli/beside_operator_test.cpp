@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -117,52 +118,75 @@ TEST_F(BesideOperator, AChangeThatDoesNotEndIsGivenUpAfterTenSeconds) {
 
 // The answer is held up by a reader that does not read; the operator's
 // change must not wait for it, and the answer is the books as they were.
+// An export copies the books, a report's table reads them in place.
 TEST_F(BesideOperator, AChangeDuringALongAnswerGoesThroughAtOnce) {
-  const int count = 50000;
-  Book("SELL1.BAS", Records(1, count));
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    setenv("TMPDIR", tmp.c_str(), 1);
-    execl(DEBITOR_BINARY, DEBITOR_BINARY, "--data", data.c_str(), "export", "sales", "--format", "csv",
-          static_cast<char*>(nullptr));
-    _exit(127);
+  const int count = 50000, customers = 20000;
+  std::string dictionary, sales;
+  for (int i = 1; i <= customers; ++i) {
+    std::string name = "Покуп " + std::to_string(i);
+    dictionary += CliField(name, 15);
+    sales += CliRecord("01.02.24", "D", name, "x", "1.00");
   }
-  close(out[1]);
-  // The first bytes of the answer: the books are copied by then.
-  pollfd p{out[0], POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 30000), 1);
+  struct Case {
+    std::vector<std::string> args;
+    std::string sales;
+    size_t rows;          // of the answer, as the books were before the change
+    std::string first;    // its first row's first field
+  } cases[] = {
+      {{"export", "sales", "--format", "csv"}, Records(1, count), count, "2024-02-01"},
+      {{"report", "all-customers", "--format", "csv"}, sales, customers, "Покуп 1"},
+  };
+  for (const Case& c : cases) {
+    Book("SELL1.BAS", c.sales);
+    Book("salesmen.dic", dictionary);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      setenv("TMPDIR", tmp.c_str(), 1);
+      std::vector<std::string> args = {DEBITOR_BINARY, "--data", data.string()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(DEBITOR_BINARY, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    // The first bytes of the answer: the books are read by then.
+    pollfd p{out[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 30000), 1);
 
-  InData();
-  FileHandle book = kNoFile;
-  ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
-  RecordChange remove;
-  remove.recordSize = 70;
-  remove.deleteAt = 0;
-  Clock::time_point start = Clock::now();
-  EXPECT_EQ(ChangeRecords(book, "SELL1.BAS", remove), ChangeResult::Done);
-  long long took = MsSince(start);
-  FileClose(book);
-  EXPECT_LT(took, 2000);
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the answer was complete before the change: no overlap";
+    InData();
+    FileHandle book = kNoFile;
+    ASSERT_TRUE(FileOpen(book, "SELL1.BAS"));
+    RecordChange remove;
+    remove.recordSize = 70;
+    remove.deleteAt = 0;
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(ChangeRecords(book, "SELL1.BAS", remove), ChangeResult::Done) << c.args[0];
+    long long took = MsSince(start);
+    FileClose(book);
+    std::filesystem::current_path(dir);
+    EXPECT_LT(took, 2000) << c.args[0];
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << c.args[0] << ": the answer was complete before the change";
 
-  std::string csv;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) csv.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::vector<std::string> docs = Documents(csv);
-  ASSERT_EQ(docs.size(), static_cast<size_t>(count));
-  EXPECT_EQ(docs.front(), "N1");
-  EXPECT_EQ(docs.back(), "N" + std::to_string(count));
-  EXPECT_EQ(Bytes(data / "SELL1.BAS").size(), 70u * (count - 1));
+    std::string csv;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) csv.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.args[0];
+    EXPECT_EQ(static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n')), c.rows + 1) << c.args[0];
+    size_t second = csv.find('\n') + 1;
+    EXPECT_EQ(csv.substr(second, csv.find(',', second) - second), c.first) << c.args[0];
+    EXPECT_EQ(Bytes(data / "SELL1.BAS").size(), c.sales.size() - 70) << c.args[0];
+  }
 }
 
 // A change of the book cut off at every point by a crash: the command shows
