@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -105,6 +106,7 @@ Outcome MakePrivateDirectory() {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   InstallHandlers();
+  SignalsHeld held;
   if (!mkdtemp(name.data())) return Failure("cannot make a private directory in " + base + ": " + ErrorText(errno));
   Store(g_directory, g_directorySet, name.data());
   setenv("TMPDIR", name.data(), 1);
@@ -120,5 +122,14 @@ void RemovePrivateDirectory() {
 }
 
 void SetLeftoverFile(const std::string& path) { Store(g_file, g_fileSet, path); }
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, s);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace debitor

@@ -8,6 +8,8 @@
 // its final name, then lets the signal end the process.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 #include "cli/outcome.h"
@@ -24,5 +26,18 @@ void RemovePrivateDirectory();
 
 // A file written aside that the handler removes; empty for none.
 void SetLeftoverFile(const std::string& path);
+
+// Holds the handled signals back for its life, so that a file made and its
+// registration for removal happen as one step.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace debitor

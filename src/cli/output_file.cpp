@@ -110,6 +110,7 @@ Outcome OutputFile::Open(const std::string& path, bool binary) {
   if (dir == ".") aside = "." + base + ".XXXXXX";
   std::vector<char> name(aside.begin(), aside.end());
   name.push_back('\0');
+  SignalsHeld held;  // the file is made and registered for removal as one step
   int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return Failure("cannot write " + path + ": " + ErrorText(errno));
   // The answer gets the mode a newly created file would get (mkstemp's is
