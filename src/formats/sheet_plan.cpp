@@ -145,8 +145,17 @@ std::string SheetPlan::OdfSum(size_t column) const {
     uint32_t rows = sheet_data_rows_[sheet];
     if (rows == 0) continue;
     if (!ranges.empty()) ranges += ";";
-    std::string at = sheet + 1 == names_.size() ? "" : "$" + Quoted(names_[sheet]);
-    ranges += "[" + at + "." + letters + "2:." + letters + std::to_string(rows + 1) + "]";
+    ranges += '[';
+    if (sheet + 1 != names_.size()) {
+      ranges += '$';
+      ranges += Quoted(names_[sheet]);
+    }
+    ranges += '.';
+    ranges += letters;
+    ranges += "2:.";
+    ranges += letters;
+    ranges += std::to_string(rows + 1);
+    ranges += ']';
   }
   return "of:=SUM(" + ranges + ")";
 }
