@@ -60,50 +60,65 @@ TableResult WriteFailure(int error) { return {TableError::Write, error, {}}; }
 TableResult OpenFailure(int error) { return {TableError::Open, error, {}}; }
 TableResult LibraryFailure(std::string detail) { return {TableError::Library, 0, std::move(detail)}; }
 
-std::string DescribeTableResult(const TableResult& result) {
-  auto system = [](int error) -> std::string {
-    switch (error) {
-      case ENOSPC:
-      case EDQUOT:
-        return "на диске нет места";
-      case EACCES:
-      case EPERM:
-        return "нет доступа";
-      case EROFS:
-        return "диск только для чтения";
-      case ENOENT:
-      case ENOTDIR:
-        return "нет такого каталога";
-      case EISDIR:
-        return "это каталог";
-      case EFBIG:
-        return "файл слишком велик";
-      case ENAMETOOLONG:
-        return "слишком длинное имя";
-      case EIO:
-        return "ошибка ввода-вывода";
-      default: {
-        char digits[16];
-        auto end = std::to_chars(digits, digits + sizeof digits, error).ptr;
-        return "системная ошибка " + std::string(digits, end);
-      }
+namespace {
+
+std::string SystemReason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "на диске нет места";
+    case EACCES:
+    case EPERM:
+      return "нет доступа";
+    case EROFS:
+      return "диск только для чтения";
+    case ENOENT:
+    case ENOTDIR:
+      return "нет такого каталога";
+    case EISDIR:
+      return "это каталог";
+    case EFBIG:
+      return "файл слишком велик";
+    case ENAMETOOLONG:
+      return "слишком длинное имя";
+    case EIO:
+      return "ошибка ввода-вывода";
+    default: {
+      char digits[16];
+      auto end = std::to_chars(digits, digits + sizeof digits, error).ptr;
+      return "системная ошибка " + std::string(digits, end);
     }
-  };
+  }
+}
+
+}  // namespace
+
+std::string TableFailureReason(const TableResult& result) {
   switch (result.status) {
     case TableError::None:
       return "готово";
     case TableError::UnknownFormat:
       return "неизвестный формат";
     case TableError::Open:
-      return "файл не создаётся: " + system(result.error);
     case TableError::Write:
-      return "файл не записан: " + system(result.error);
+      return SystemReason(result.error);
     case TableError::Shape:
       return "ошибка в таблице: " + result.detail;
     case TableError::Library:
       return "ошибка записи таблицы: " + result.detail;
   }
   return {};
+}
+
+std::string DescribeTableResult(const TableResult& result) {
+  switch (result.status) {
+    case TableError::Open:
+      return "файл не создаётся: " + TableFailureReason(result);
+    case TableError::Write:
+      return "файл не записан: " + TableFailureReason(result);
+    default:
+      return TableFailureReason(result);
+  }
 }
 
 std::span<const TableFormat> TableFormats() { return kFormats; }

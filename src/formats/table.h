@@ -53,9 +53,11 @@ struct TableResult {
   bool ok() const { return status == TableError::None; }
 };
 
-// The reason in Russian (UTF-8), for the screen and for stderr: "нет места
-// на диске", "нет доступа", ...; the same bytes under any locale.
+// What failed, in Russian (UTF-8): "файл не записан: на диске нет места",
+// "файл не создаётся: нет доступа", ...; the same bytes under any locale.
 std::string DescribeTableResult(const TableResult& result);
+// Why alone: "на диске нет места", "нет доступа", ...
+std::string TableFailureReason(const TableResult& result);
 
 class TableSink;  // one format's writing, behind the writer
 

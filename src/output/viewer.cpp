@@ -12,6 +12,7 @@
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
 #include "output/print_dialog.h"
+#include "output/viewer_export.h"
 
 namespace debitor {
 
@@ -38,8 +39,12 @@ struct ButtonSpec {
   uint16_t Col;
   const char* Caption;
 };
-constexpr ButtonSpec kButtons[2] = {{40, "░     Выход     ░"}, {60, "░     Печать    ░"}};
-constexpr uint16_t kButtonWidth = 17;
+// Three buttons after the key line (columns 1 to 37): exit, print, export;
+// the export's key, F2, stands in its caption.
+constexpr int kButtonCount = 3;
+constexpr ButtonSpec kButtons[kButtonCount] = {
+    {38, "░   Выход    ░"}, {52, "░   Печать   ░"}, {66, "░ F2 Экспорт ░"}};
+constexpr uint16_t kButtonWidth = 14;
 
 struct ViewerState {
   uint16_t LineLen = 0;
@@ -51,7 +56,8 @@ struct ViewerState {
 };
 
 const std::string& ButtonText(int i) {
-  static const std::string kTexts[2] = {Cp(kButtons[0].Caption), Cp(kButtons[1].Caption)};
+  static const std::string kTexts[kButtonCount] = {Cp(kButtons[0].Caption), Cp(kButtons[1].Caption),
+                                                   Cp(kButtons[2].Caption)};
   return kTexts[i];
 }
 
@@ -118,7 +124,7 @@ bool DrawLines(FileHandle file, const ViewerState& v) {
 }
 
 void DrawControls(const ViewerState& v) {
-  for (int i = 0; i < 2; ++i)
+  for (int i = 0; i < kButtonCount; ++i)
     WriteText(v.ViewerButton == i + 1 ? kCurrentButtonAttr : kButtonAttr, kButtons[i].Col, kBarRow, ButtonText(i));
   for (uint16_t row = 2; row <= 22; ++row) PutCell(kTrackCell, kScrollCol, row);
   PutCell(kUpArrowCell, kScrollCol, 1);
@@ -133,7 +139,7 @@ bool HandleMouse(ViewerState& v, const InputEventRecord& event) {
   uint16_t y = event.MouseY;
   bool pressed = false;
   if (y == kBarRow) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kButtonCount; ++i) {
       if (x >= kButtons[i].Col && x < kButtons[i].Col + kButtonWidth) {
         if (v.ViewerButton == i + 1) pressed = true;
         v.ViewerButton = static_cast<uint8_t>(i + 1);
@@ -182,8 +188,10 @@ void HandleKey(ViewerState& v, const InputEventRecord& event) {
       v.CurRow = v.CurRow >= v.VisibleLines ? 1 : v.CurRow + 1;
       break;
     case keys::kScanRight:
+      v.ViewerButton = static_cast<uint8_t>(v.ViewerButton % kButtonCount + 1);
+      break;
     case keys::kScanLeft:
-      v.ViewerButton = v.ViewerButton == 1 ? 2 : 1;
+      v.ViewerButton = static_cast<uint8_t>(v.ViewerButton == 1 ? kButtonCount : v.ViewerButton - 1);
       break;
     default:
       break;
@@ -199,7 +207,15 @@ void PrintFromViewer(FileHandle file, const ViewerState& v, std::string_view tit
 }
 
 // The viewer proper, once the file is open; returns when the operator leaves.
-void RunViewer(FileHandle file, std::string_view title) {
+// The export, from its button or its key: the button shows released while
+// the form is up.
+void ExportFromViewer(FileHandle file, const ViewerState& v, std::string_view fileName, std::string_view title,
+                      const ViewerTable* table) {
+  WriteText(kButtonAttr, kButtons[2].Col, kBarRow, ButtonText(2));
+  RunViewerExport(file, v.LineLen, fileName, title, table);
+}
+
+void RunViewer(FileHandle file, std::string_view fileName, std::string_view title, const ViewerTable* table) {
   char probe[kProbeBytes];
   uint32_t got = FileReadSome(file, kProbeBytes, probe);
   ViewerState v;
@@ -231,7 +247,13 @@ void RunViewer(FileHandle file, std::string_view title) {
     HandleKey(v, event);
     if (pressed || event.KeyCode == keys::kCharEnter) {
       if (v.ViewerButton == 1) return;
-      PrintFromViewer(file, v, title);
+      if (v.ViewerButton == 2) {
+        PrintFromViewer(file, v, title);
+      } else {
+        ExportFromViewer(file, v, fileName, title, table);
+      }
+    } else if (event.KeyCode == keys::kScanF2) {
+      ExportFromViewer(file, v, fileName, title, table);
     } else if (event.KeyCode == keys::kCharEsc) {
       return;
     }
@@ -240,11 +262,11 @@ void RunViewer(FileHandle file, std::string_view title) {
 
 }  // namespace
 
-void ViewTextFile(std::string_view fileName, std::string_view title) {
+void ViewTextFile(std::string_view fileName, std::string_view title, const ViewerTable* table) {
   SaveScreen();
   ClearScreen(kBackgroundCell);
   if (FileOpen(ReportHandle, fileName))
-    RunViewer(ReportHandle, title);
+    RunViewer(ReportHandle, fileName, title, table);
   else
     ShowMessage(ReadErrorText());
   FileClose(ReportHandle);

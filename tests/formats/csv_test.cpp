@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "formats/table.h"
-#include "readback.h"
+#include "support/readback.h"
 #include "samples.h"
 
 namespace debitor::test {

@@ -13,7 +13,7 @@
 #include <climits>
 
 #include "formats/table.h"
-#include "readback.h"
+#include "support/readback.h"
 #include "samples.h"
 
 namespace debitor::test {

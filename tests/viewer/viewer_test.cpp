@@ -35,7 +35,7 @@ struct Shown {
   int curRow = -1;       // the highlighted text row (attribute 0x2F at column 0)
   int topLine = -1;      // the line number shown on row 1
   int thumbRow = -1;     // the row of the thumb in column 79
-  int currentButton = 0; // 1 exit, 2 print (the red one)
+  int currentButton = 0; // 1 exit, 2 print, 3 export (the red one); -1 for more than one
 };
 
 Shown Look() {
@@ -46,8 +46,9 @@ Shown Look() {
   if (first[0] == 'L' && first[1] >= '0' && first[1] <= '9') v.topLine = std::stoi(first.substr(1));
   for (int row = 2; row <= 22; ++row)
     if (CellAt(79, row) == (0x09 << 8 | 0xDB)) v.thumbRow = row;
-  if (AttrAt(40, 24) == 0x4F) v.currentButton = 1;
-  if (AttrAt(60, 24) == 0x4F) v.currentButton += 2;
+  const int buttonCols[] = {38, 52, 66};
+  for (int b = 0; b < 3; ++b)
+    if (AttrAt(buttonCols[b], 24) == 0x4F) v.currentButton = v.currentButton ? -1 : b + 1;
   return v;
 }
 
@@ -68,8 +69,9 @@ TEST_F(ViewerTest, DrawsTheLayoutAndPutsTheScreenBack) {
   ClearScreen(0x1F << 8 | 'x');
   Cells before = ScreenCells();
   struct Checks {
-    std::string title, help, exitButton, printButton, row1, row5, row6;
-    uint8_t titleAttr = 0, titleFill = 0, helpAttr = 0, helpFillAttr = 0, exitAttr = 0, printAttr = 0;
+    std::string title, help, exitButton, printButton, exportButton, row1, row5, row6;
+    uint8_t titleAttr = 0, titleFill = 0, helpAttr = 0, helpFillAttr = 0, exitAttr = 0, printAttr = 0,
+            exportAttr = 0;
     uint8_t row1Attr = 0, row2Attr = 0;
     uint16_t up = 0, down = 0, track = 0, background = 0;
   } c;
@@ -80,10 +82,12 @@ TEST_F(ViewerTest, DrawsTheLayoutAndPutsTheScreenBack) {
     c.help = ScreenText(24, 1, 37);
     c.helpAttr = AttrAt(1, 24);
     c.helpFillAttr = AttrAt(0, 24);
-    c.exitButton = ScreenText(24, 40, 17);
-    c.printButton = ScreenText(24, 60, 17);
-    c.exitAttr = AttrAt(40, 24);
-    c.printAttr = AttrAt(76, 24);
+    c.exitButton = ScreenText(24, 38, 14);
+    c.printButton = ScreenText(24, 52, 14);
+    c.exportButton = ScreenText(24, 66, 14);
+    c.exitAttr = AttrAt(38, 24);
+    c.printAttr = AttrAt(65, 24);
+    c.exportAttr = AttrAt(79, 24);
     c.row1 = ScreenText(1, 0, 79);
     c.row1Attr = AttrAt(0, 1);
     c.row2Attr = AttrAt(0, 2);
@@ -103,10 +107,12 @@ TEST_F(ViewerTest, DrawsTheLayoutAndPutsTheScreenBack) {
   EXPECT_EQ(c.help, " PgUP,PgDn,↑,↓ - Просмотр, ←→ - Меню ");
   EXPECT_EQ(c.helpAttr, 0x7F);
   EXPECT_EQ(c.helpFillAttr & 0x0F, 0x07);
-  EXPECT_EQ(c.exitButton, "░     Выход     ░");
-  EXPECT_EQ(c.printButton, "░     Печать    ░");
+  EXPECT_EQ(c.exitButton, "░   Выход    ░");
+  EXPECT_EQ(c.printButton, "░   Печать   ░");
+  EXPECT_EQ(c.exportButton, "░ F2 Экспорт ░");
   EXPECT_EQ(c.exitAttr, 0x4F);
   EXPECT_EQ(c.printAttr, 0x2F);
+  EXPECT_EQ(c.exportAttr, 0x2F);
   // 78 characters of the line, then the scroll bar in column 79.
   EXPECT_EQ(c.row1, "L0000" + std::string(73, '.') + "▒");
   EXPECT_EQ(c.row1Attr, 0x2F);
@@ -210,7 +216,7 @@ TEST_F(ViewerTest, FirstClickHighlightsASecondPressesTheButton) {
   Snap(afterPrintClick);
   term.Click(41, 24);
   Snap(afterExitClick);
-  term.Click(56, 24);  // the last cell of the exit button
+  term.Click(51, 24);  // the last cell of the exit button
   ViewFile(MakeLines(3));
   EXPECT_EQ(afterPrintClick.currentButton, 2);
   EXPECT_EQ(afterExitClick.currentButton, 1);
@@ -222,7 +228,7 @@ TEST_F(ViewerTest, RightButtonAndClicksBesideTheButtonsDoNothing) {
   Shown seen;
   term.Click(41, 24, 2);   // right button on exit
   term.Click(41, 24, 3);   // both buttons
-  term.Click(57, 24);      // between the buttons
+  term.Click(37, 24);      // on the key line, beside the exit button
   term.Click(79, 23, 2);   // right button on the down arrow
   Snap(seen);
   term.Key(kEsc);
