@@ -6,7 +6,8 @@
 // file's bytes.
 //
 // Invariants:
-// - the viewer leaves on Esc (after any message, whose box Enter closes);
+// - the viewer leaves on Esc (after any message, whose box Enter closes,
+//   and the export form, which two Escs close from its field);
 // - the file is unchanged, no descriptor is left open, and the screen and
 //   the save stack are as before the viewer;
 // - every job the printer completed holds the file's bytes and a form feed.
@@ -50,9 +51,10 @@ void Script(debitor::HeadlessTerminal& term, debitor::fuzz::Input& input) {
       term.Key(keys::kEsc);  // leaves, or closes a message
     }
   }
-  // Esc leaves the viewer, Enter closes a message (and leaves the viewer
-  // when its exit button is current).
-  for (int i = 0; i < 3; ++i) term.Keys({keys::kEsc, keys::kEnter});
+  // Esc leaves the viewer, two close the export form from its field, and
+  // Enter closes a message (and leaves the viewer when its exit button is
+  // current).
+  for (int i = 0; i < 3; ++i) term.Keys({keys::kEsc, keys::kEsc, keys::kEsc, keys::kEnter});
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A name of the books or the work files: an export never takes its place.
+// A name of the books or the work files: an export never takes its place
+// (nor that of the file shown).
 bool IsKnownFileName(std::string_view name) {
   for (const KnownFile& known : kKnownFiles) {
     if (SameIgnoringCase(BaseName(name), known.Name)) return true;
@@ -196,7 +197,7 @@ void RunViewerExport(FileHandle file, uint16_t lineLength, std::string_view file
       continue;
     }
     std::string name = ExportFileName(std::string_view(reinterpret_cast<const char*>(g_name), length), choice);
-    if (IsKnownFileName(Cp866ToUtf8(name))) {
+    if (IsKnownFileName(Cp866ToUtf8(name)) || SameIgnoringCase(BaseName(name), BaseName(fileName))) {
       ShowMessage(Cp("Не записан: это имя файла данных"));
       continue;
     }

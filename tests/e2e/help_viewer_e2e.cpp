@@ -43,15 +43,15 @@ TEST(HelpViewerE2E, MenuItemFiveShowsTheHelpAndEscReturnsToTheMenu) {
   ASSERT_TRUE(s.WaitForText(0, 0, "SELLSMEN.HLP")) << s.Row(0);
   ASSERT_TRUE(s.WaitForText(1, 8, "1. Описание работы в программе")) << s.Row(1);
   // The frame may reach the terminal in pieces: wait for its last row too.
-  ASSERT_TRUE(s.WaitForText(24, 60, "░     Печать    ░")) << s.Row(24);
+  ASSERT_TRUE(s.WaitForText(24, 66, "░ F2 Экспорт ░")) << s.Row(24);
   EXPECT_EQ(s.PcAttr(0, 0), 0x7F);
   EXPECT_EQ(s.PcAttr(8, 1), 0x2F);  // the highlighted first line
   EXPECT_EQ(s.Text(3, 4, 20), "Данная программа пре");
   EXPECT_EQ(s.PcAttr(4, 3), 0x1E);
   EXPECT_EQ(s.Text(24, 1, 37), " PgUP,PgDn,↑,↓ - Просмотр, ←→ - Меню ");
-  EXPECT_EQ(s.Text(24, 40, 17), "░     Выход     ░");
-  EXPECT_EQ(s.PcAttr(40, 24), 0x4F);
-  EXPECT_EQ(s.Text(24, 60, 17), "░     Печать    ░");
+  EXPECT_EQ(s.Text(24, 38, 14), "░   Выход    ░");
+  EXPECT_EQ(s.PcAttr(38, 24), 0x4F);
+  EXPECT_EQ(s.Text(24, 52, 14), "░   Печать   ░");
   EXPECT_EQ(s.Text(1, 79, 1), "▲");
   EXPECT_EQ(s.Text(23, 79, 1), "▼");
   // The thumb, a full block: shown as a blank in its colour.
