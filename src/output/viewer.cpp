@@ -252,7 +252,7 @@ void RunViewer(FileHandle file, std::string_view fileName, std::string_view titl
       } else {
         ExportFromViewer(file, v, fileName, title, table);
       }
-    } else if (event.KeyCode == keys::kScanF2) {
+    } else if (event.KeyWord == keys::kF2.Word()) {
       ExportFromViewer(file, v, fileName, title, table);
     } else if (event.KeyCode == keys::kCharEsc) {
       return;
