@@ -64,11 +64,11 @@ FormDescriptor& ExportForm() {
     f.ButtonAttr = 0x1F;
     f.ButtonSelAttr = 0x4F;
     f.FieldCount = 1;
-    f.FieldPos[0] = {25, 10};
-    f.FieldKinds[0] = KindText;
-    f.FieldWidths[0] = kNameWidth;
-    f.Labels[0] = Cp("Имя файла:");
-    f.LabelPos[0] = {13, 10};
+    f.Fields[0].Pos = {25, 10};
+    f.Fields[0].Kind = KindText;
+    f.Fields[0].Width = kNameWidth;
+    f.Fields[0].Label = Cp("Имя файла:");
+    f.Fields[0].LabelPos = {13, 10};
     f.DataBuffer = g_name;
     f.StartField = 1;
     return f;
