@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ledger/big_array.h"
+#include "ledger/customer_pass.h"
 #include "ledger/journal_pass.h"
 #include "ledger/name_index.h"
 #include "ledger/receivables.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr uint32_t kNameSize = kDictionaryEntrySize;
 constexpr uint32_t kSlotSize = 8;
-constexpr uint32_t kCustomerBytes = 3 * kSlotSize;
 // The room kept in memory beyond the dictionary for the accumulators of
 // names found in no entry.
 constexpr int64_t kExtraRoom = 65536;
@@ -142,13 +142,16 @@ uint64_t GetLittle(const uint8_t* in, int bytes) {
 
 }  // namespace
 
-struct CustomerBalances::State {
+namespace ledger_detail {
+
+struct CustomerPass::State {
   LedgerBooks books;
-  LedgerPeriod period;
+  Slotting slotting;
   LedgerWork work;
   LedgerWatch watch;
   LedgerCapacity capacity;
 
+  uint32_t width = 3;      // slots per customer
   int32_t n = 0;           // dictionary entries
   int32_t indexed = 0;     // entries 1..indexed are in the index
   int64_t resident = 0;    // customers 1..resident have their slots in memory
@@ -174,29 +177,29 @@ struct CustomerBalances::State {
     return true;
   }
 
-  // The three slots of customer k, from memory or the file.
-  bool Get(uint32_t k, AccountFigures& f) {
+  uint32_t CustomerBytes() const { return width * kSlotSize; }
+
+  // The slots of customer k, from memory or the file, into out (width of them).
+  bool Get(uint32_t k, Kopecks* out) {
     if (k <= resident) {
-      const Kopecks* s = &slots[3 * static_cast<size_t>(k - 1)];
-      f = {s[0], s[1], s[2]};
+      std::memcpy(out, &slots[width * static_cast<size_t>(k - 1)], width * sizeof(Kopecks));
       return true;
     }
-    uint8_t raw[kCustomerBytes];
-    FileSeek(work.Slots, static_cast<uint64_t>(k - 1) * kCustomerBytes);
-    if (!FileRead(work.Slots, kCustomerBytes, raw)) return false;
-    f = {static_cast<Kopecks>(GetLittle(raw, 8)), static_cast<Kopecks>(GetLittle(raw + 8, 8)),
-         static_cast<Kopecks>(GetLittle(raw + 16, 8))};
+    uint8_t raw[kMaxSlots * kSlotSize];
+    FileSeek(work.Slots, static_cast<uint64_t>(k - 1) * CustomerBytes());
+    if (!FileRead(work.Slots, static_cast<uint16_t>(CustomerBytes()), raw)) return false;
+    for (uint32_t j = 0; j < width; ++j) out[j] = static_cast<Kopecks>(GetLittle(raw + j * kSlotSize, 8));
     return true;
   }
 
   // Slot j (0 opening, 1 debit, 2 credit) of customer k += a.
   bool Add(uint32_t k, int j, Kopecks a) {
     if (k <= resident) {
-      Kopecks& s = slots[3 * static_cast<size_t>(k - 1) + static_cast<size_t>(j)];
+      Kopecks& s = slots[width * static_cast<size_t>(k - 1) + static_cast<size_t>(j)];
       s = AddKopecks(s, a);
       return true;
     }
-    uint64_t at = static_cast<uint64_t>(k - 1) * kCustomerBytes + static_cast<uint64_t>(j) * kSlotSize;
+    uint64_t at = static_cast<uint64_t>(k - 1) * CustomerBytes() + static_cast<uint64_t>(j) * kSlotSize;
     uint8_t raw[kSlotSize];
     FileSeek(work.Slots, at);
     if (!FileRead(work.Slots, kSlotSize, raw)) return false;
@@ -214,12 +217,13 @@ struct CustomerBalances::State {
   // Customers first+1..last.
   bool WriteBackRun(int64_t first, int64_t last) {
     uint8_t run[kChunk];
-    FileSeek(work.Slots, static_cast<uint64_t>(first) * kCustomerBytes);
+    const uint32_t bytes = CustomerBytes();
+    FileSeek(work.Slots, static_cast<uint64_t>(first) * bytes);
     for (int64_t k = first; k < last;) {
       uint32_t used = 0;
-      for (; k < last && used + kCustomerBytes <= kChunk; ++k, used += kCustomerBytes)
-        for (int j = 0; j < 3; ++j)
-          PutLittle(run + used + j * kSlotSize, static_cast<uint64_t>(slots[3 * static_cast<size_t>(k) + static_cast<size_t>(j)]), 8);
+      for (; k < last && used + bytes <= kChunk; ++k, used += bytes)
+        for (uint32_t j = 0; j < width; ++j)
+          PutLittle(run + used + j * kSlotSize, static_cast<uint64_t>(slots[width * static_cast<size_t>(k) + j]), 8);
       if (!FileWrite(work.Slots, static_cast<uint16_t>(used), run)) return false;
     }
     return true;
@@ -286,7 +290,8 @@ struct CustomerBalances::State {
       pendingNames.insert(pendingNames.end(), record, record + kExtraRecordSize);
       if ((!indexedToo || pendingNames.size() >= kPendingNames * kExtraRecordSize) && !WritePendingNames()) return false;
       // Slots kept in memory start at zero there; the others in the file.
-      if (n + static_cast<int64_t>(j) > resident && !WriteZeros(3 * static_cast<uint64_t>(n + j - 1) + 1, 3))
+      if (n + static_cast<int64_t>(j) > resident &&
+          !WriteZeros(width * static_cast<uint64_t>(n + j - 1) + 1, width))
         return false;
     }
     number = static_cast<uint32_t>(n + j);
@@ -322,51 +327,52 @@ struct CustomerBalances::State {
       if (useIndex) {
         for (int i = 0; i < got; ++i) {
           uint32_t k = dictionary.Touch(hashes[i]);
-          if (k != 0 && k <= resident) __builtin_prefetch(&slots[3 * static_cast<size_t>(k - 1)], 1);
+          if (k != 0 && k <= resident) __builtin_prefetch(&slots[width * static_cast<size_t>(k - 1)], 1);
         }
       }
       for (int i = 0; i < got; ++i) {
         const JournalRecord& r = records[i];
-        if (period.After(dates[i])) continue;
+        Placing places[2];
+        int count = slotting.Place(sales, dates[i], places);
+        if (count == 0) continue;
         uint32_t k = 0;
         if (!Number(reinterpret_cast<const uint8_t*>(r.Customer), useIndex ? hashes[i] : 0, k))
           return LedgerStatus::DiskError;
         Kopecks a = RecordAmount(r, watch, journalName, read - static_cast<uint64_t>(got - i) + 1);
-        bool before = period.Before(dates[i]);
-        int j = before ? 0 : sales ? 1 : 2;
-        if (before && !sales) a = -a;
-        if (!Add(k, j, a)) return LedgerStatus::DiskError;
+        for (int p = 0; p < count; ++p)
+          if (!Add(k, places[p].slot, places[p].negate ? -a : a)) return LedgerStatus::DiskError;
       }
     }
     return read >= expected ? LedgerStatus::Done : LedgerStatus::DiskError;
   }
 };
 
-CustomerBalances::CustomerBalances(const LedgerBooks& books, const LedgerPeriod& period, const LedgerWork& work,
-                                   const LedgerWatch& watch, const LedgerCapacity& capacity)
+CustomerPass::CustomerPass(const LedgerBooks& books, const Slotting& slotting, const LedgerWork& work,
+                           const LedgerWatch& watch, const LedgerCapacity& capacity)
     : state_(std::make_unique<State>()) {
-  state_->capacity = capacity;
   state_->books = books;
-  state_->period = period;
+  state_->slotting = slotting;
+  state_->width = slotting.Width();
   state_->work = work;
   state_->watch = watch;
+  state_->capacity = capacity;
 }
 
-CustomerBalances::~CustomerBalances() = default;
+CustomerPass::~CustomerPass() = default;
 
-uint64_t CustomerBalances::CustomerCount() const {
+uint64_t CustomerPass::CustomerCount() const {
   return static_cast<uint64_t>(state_->n) + static_cast<uint64_t>(state_->extraCount);
 }
 
-LedgerStatus CustomerBalances::Prepare() {
+LedgerStatus CustomerPass::Prepare() {
   State& s = *state_;
   uint64_t entries = FileSize(s.books.Customers) / kNameSize;
-  s.n = static_cast<int32_t>(entries < INT32_MAX / 4 ? entries : INT32_MAX / 4);
-  if (!s.WriteZeros(1, 3 * static_cast<uint64_t>(s.n))) return LedgerStatus::DiskError;
+  s.n = static_cast<int32_t>(entries < INT32_MAX / 16 ? entries : INT32_MAX / 16);
+  if (!s.WriteZeros(1, s.width * static_cast<uint64_t>(s.n))) return LedgerStatus::DiskError;
   return LedgerStatus::Done;
 }
 
-LedgerStatus CustomerBalances::Sum() {
+LedgerStatus CustomerPass::Sum() {
   State& s = *state_;
   PassProgress progress(s.books, s.watch);
 
@@ -395,7 +401,7 @@ LedgerStatus CustomerBalances::Sum() {
   int64_t wanted = static_cast<int64_t>(s.n) + kExtraRoom;
   const int64_t maxResident = s.capacity.Resident > 0 ? s.capacity.Resident : 0;
   s.resident = wanted < maxResident ? wanted : maxResident;
-  if (!s.slots.Assign(3 * static_cast<size_t>(s.resident))) return LedgerStatus::DiskError;
+  if (!s.slots.Assign(s.width * static_cast<size_t>(s.resident))) return LedgerStatus::DiskError;
 
   SequentialReader reader;
   if (s.books.Sales != kNoFile) {
@@ -411,30 +417,69 @@ LedgerStatus CustomerBalances::Sum() {
   return s.WritePendingNames() && s.WriteBack() ? LedgerStatus::Done : LedgerStatus::DiskError;
 }
 
-LedgerStatus CustomerBalances::ForEach(const std::function<bool(const CustomerRow&)>& each) {
+LedgerStatus CustomerPass::ForEach(
+    const std::function<bool(const uint8_t* name, bool inDictionary, const Kopecks* slots)>& each) {
   State& s = *state_;
   uint8_t name[kNameSize];
-  CustomerRow row;
-  row.Name = name;
+  Kopecks values[kMaxSlots];
   SequentialReader names;
   names.Start(s.books.Customers, 0);
   for (int32_t k = 1; k <= s.n; ++k) {
     if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
     if (!names.Read(name, kNameSize)) return LedgerStatus::DiskError;
-    if (!s.Get(static_cast<uint32_t>(k), row.Figures)) return LedgerStatus::DiskError;
-    row.InDictionary = true;
-    if (!each(row)) return LedgerStatus::Stopped;
+    if (!s.Get(static_cast<uint32_t>(k), values)) return LedgerStatus::DiskError;
+    if (!each(name, true, values)) return LedgerStatus::Stopped;
   }
   names.Start(s.work.Names, 0);
   uint8_t link[kExtraRecordSize - kNameSize];
   for (int32_t j = 1; j <= s.extraCount; ++j) {
     if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
     if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link)) return LedgerStatus::DiskError;
-    if (!s.Get(static_cast<uint32_t>(s.n + j), row.Figures)) return LedgerStatus::DiskError;
-    row.InDictionary = false;
-    if (!each(row)) return LedgerStatus::Stopped;
+    if (!s.Get(static_cast<uint32_t>(s.n + j), values)) return LedgerStatus::DiskError;
+    if (!each(name, false, values)) return LedgerStatus::Stopped;
   }
   return LedgerStatus::Done;
+}
+
+int64_t DayNumber(const LedgerDate& date) {
+  int64_t y = static_cast<int64_t>(date.Year) + 1900;
+  int64_t m = date.Month < 1 ? 1 : date.Month > 12 ? 12 : date.Month;
+  int64_t d = date.Day;
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace ledger_detail
+
+struct CustomerBalances::State {
+  ledger_detail::CustomerPass pass;
+};
+
+CustomerBalances::CustomerBalances(const LedgerBooks& books, const LedgerPeriod& period, const LedgerWork& work,
+                                   const LedgerWatch& watch, const LedgerCapacity& capacity) {
+  ledger_detail::Slotting slotting;
+  slotting.period = period;
+  state_.reset(new State{{books, slotting, work, watch, capacity}});
+}
+
+CustomerBalances::~CustomerBalances() = default;
+
+LedgerStatus CustomerBalances::Prepare() { return state_->pass.Prepare(); }
+LedgerStatus CustomerBalances::Sum() { return state_->pass.Sum(); }
+uint64_t CustomerBalances::CustomerCount() const { return state_->pass.CustomerCount(); }
+
+LedgerStatus CustomerBalances::ForEach(const std::function<bool(const CustomerRow&)>& each) {
+  CustomerRow row;
+  return state_->pass.ForEach([&](const uint8_t* name, bool inDictionary, const Kopecks* slots) {
+    row.Name = name;
+    row.InDictionary = inDictionary;
+    row.Figures = {slots[0], slots[1], slots[2]};
+    return each(row);
+  });
 }
 
 }  // namespace debitor
