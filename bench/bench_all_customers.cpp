@@ -18,6 +18,10 @@
 // 100,000 and over 1,000,000 customers each within 3 times the time over
 // 5,000 (measured in the same run), the peak memory at the 1,000,000-entry
 // dictionary at most 64 MiB and the same within 1 MiB for 100,000 records.
+// The aged receivables (as of the period's end, the usual buckets) at
+// 1,000,000 records over 5,000 customers within twice the all-customers
+// report on the same books, its peak memory the same within 1 MiB at
+// 100,000 records.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +41,7 @@
 #include "common/cp866.h"
 #include "console/progress.h"
 #include "files/file_services.h"
+#include "reports/aging_report.h"
 #include "reports/all_customers.h"
 #include "reports/report_frame.h"
 
@@ -128,6 +133,16 @@ int64_t FigureCents(const std::string& line) {
 }
 
 // Whether ALL_SELL.TXT ends with the totals the generator expects.
+// Whether AGING.TXT says that it agrees with the closing balances.
+bool AgingAgrees() {
+  std::ifstream in(kAgingFile, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  std::string text(static_cast<size_t>(in.tellg()), ' ');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text.find(Cp("сходится с сальдо")) != std::string::npos && text.find(Cp("не сходится")) == std::string::npos;
+}
+
 bool TotalsRight(const Expected& e) {
   std::ifstream in("ALL_SELL.TXT", std::ios::binary);
   in.seekg(0, std::ios::end);
@@ -151,14 +166,17 @@ std::string SizeText(const Size& size) {
 
 // The report alone, on the files in the current directory: its figure and
 // whether every run's totals were right.
-bench::Figure RunReport(const Expected& e, bool& ok) {
+bench::Figure RunReport(const Expected& e, bool& ok, bool aging) {
   ReportRun run;
   run.Period = {{98, 1, 1}, {101, 12, 28}};
+  AgingChoice choice;
+  choice.AsOf = run.Period.To;
   return Measure({1, 5}, ok, [&] {
     InstallTimerHook();
-    bool made = MakeAllCustomersReport(run);
+    bool made = aging ? MakeAgingReport(run, choice) : MakeAllCustomersReport(run);
     RemoveTimerHook();
-    return made && TotalsRight(e);
+    // The aged receivables check themselves against the closing balances.
+    return made && (aging ? AgingAgrees() : TotalsRight(e));
   });
 }
 
@@ -171,20 +189,20 @@ struct Measured {
 // Generates in one child and reports in another, so that the second child's
 // peak memory (ru_maxrss) is the report's.  `limitMs` is the size's target
 // (0 for none): the row is written by the child.
-Measured RunSize(Results& results, const Size& size, double limitMs) {
+Measured RunSize(Results& results, const Size& size, double limitMs, bool aging = false) {
   ScratchDir dir;
   if (!dir.Made()) std::exit(2);
   Expected e;
   if (!GenerateInChild(e, [&] { return Generate(size); })) std::exit(2);
   int times[2];
   if (pipe(times) != 0) std::exit(2);
-  const std::string what = SizeText(size) + ": report";
+  const std::string what = SizeText(size) + (aging ? ": aged receivables" : ": report");
   rusage usage{};
   int status = RunInChildProcess(
       [&] {
         Results child("bench_all_customers");
         bool ok = true;
-        bench::Figure report = RunReport(e, ok);
+        bench::Figure report = RunReport(e, ok, aging);
         double median = ok ? report.Median() : -1;
         if (write(times[1], &median, sizeof median) != static_cast<ssize_t>(sizeof median)) return 2;
         if (child.Right(what, ok)) {
@@ -234,5 +252,12 @@ int main(int argc, char** argv) {
   results.MemoryAtMost("peak memory, 1,000,000-entry dictionary", widest.peakKiB, 64 * 1024);
   results.MemoryFlat("peak memory, 1,000,000-entry dictionary, 100,000 vs 1,000,000 records", widestFew.peakKiB,
                      widest.peakKiB, 1024);
+
+  // The aged receivables on the same books as the all-customers report.
+  Measured aged = RunSize(results, {1000000, 5000}, 0, true);
+  Measured agedFew = RunSize(results, {100000, 5000}, 0, true);
+  results.RatioAtMost("1,000,000 records, 5,000 customers: aged receivables / report",
+                      aged.medianMs > 0 && large.medianMs > 0 ? aged.medianMs / large.medianMs : -1, 2, aged.peakKiB);
+  results.MemoryFlat("aged receivables, peak memory, 100,000 vs 1,000,000 records", agedFew.peakKiB, aged.peakKiB, 1024);
   return results.ExitCode();
 }

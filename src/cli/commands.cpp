@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "cli/aging_command.h"
 #include "cli/exports.h"
 #include "cli/log_commands.h"
 #include "cli/print_command.h"
@@ -16,6 +17,10 @@ constexpr Command kCommands[] = {
     {"report customer NAME [--from DATE] [--to DATE] [--full] [--format F] [--output FILE]",
      "one customer's balances and turnovers (--full: with every sale and payment, in txt)",
      &RunCustomerCommand},
+    {"report aging [--as-of DATE] [--buckets LIST] [--format F] [--output FILE]",
+     "the aged receivables as of a date (today by default): each customer's balance, advance and what is open "
+     "in each bucket of days (--buckets, 30,60,90,180 by default)",
+     &RunAgingCommand},
     {"export sales|payments|customers|goods|payment-forms [--format F] [--output FILE]",
      "a journal (date, document, customer, item, amount) or a dictionary (name) as it stands, in file order",
      &RunExport},

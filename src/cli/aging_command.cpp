@@ -1,0 +1,112 @@
+// report aging over a private copy of the books: the rows by the engine,
+// the text by the report's own code (AGING.TXT), nothing written in the
+// data directory.
+#include "cli/aging_command.h"
+
+#include <string>
+#include <vector>
+
+#include "cli/answer.h"
+#include "cli/book_fields.h"
+#include "cli/snapshot.h"
+#include "console/clock.h"
+#include "files/file_services.h"
+#include "files/temporary_file.h"
+#include "ledger/aging.h"
+#include "ledger/receivables.h"
+#include "reports/aging_report.h"
+#include "reports/report_frame.h"
+
+namespace debitor {
+
+namespace {
+
+constexpr std::string_view kAgingBooks[] = {kSalesJournalFile, kPaymentsJournalFile, kCustomersFile};
+
+LedgerDate FromCalendar(int year, int month, int day) {
+  int y = year < 1900 ? 1900 : year;
+  return {static_cast<uint16_t>(y - 1900), static_cast<uint16_t>(month), static_cast<uint16_t>(day)};
+}
+
+Outcome BooksFailure(LedgerStatus status, const std::string& dataDir) {
+  if (status == LedgerStatus::NoData) return Failure("no journals or no customers dictionary in " + dataDir);
+  return Failure("cannot read the books copied from " + dataDir);
+}
+
+}  // namespace
+
+Outcome RunAgingCommand(const Invocation& inv) {
+  AgingChoice choice;
+  if (std::optional<CommandDate> asOf = inv.Date("--as-of")) {
+    choice.AsOf = FromCalendar(asOf->Year, asOf->Month, asOf->Day);
+  } else {
+    CalendarDate today = Today();
+    choice.AsOf = FromCalendar(today.Year, today.Month, today.Day);
+  }
+  if (const std::string* list = inv.Value("--buckets"); list && !ParseAgingBounds(*list, choice.Bounds))
+    return WrongCommandLine("--buckets takes 1 to 8 rising whole days, as 30,60,90,180: " + *list);
+
+  // The columns: their names kept here for the answer's life.
+  std::vector<std::string> keys = AgingBucketKeys(choice.Bounds), titles = AgingBucketTitles(choice.Bounds);
+  std::vector<Column> columns = {{"customer", "Покупатель", CellKind::Text},
+                                 {"balance", "Сальдо", CellKind::Amount},
+                                 {"advance", "Аванс", CellKind::Amount}};
+  for (size_t b = 0; b < keys.size(); ++b) columns.push_back({keys[b], titles[b], CellKind::Amount});
+
+  BookSnapshot snapshot;
+  if (Outcome taken = snapshot.Take(inv.DataDir, kAgingBooks); !taken.Ok()) return taken;
+
+  Answer answer;
+  answer.Title = "Анализ задолженности";
+  answer.Columns = columns;
+  answer.Rows = [&](const RowPut& put) {
+    LedgerBooks books;
+    if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return BooksFailure(s, inv.DataDir);
+    LedgerWork work;
+    if (!CreatePrivateWork(work)) {
+      CloseLedgerBooks(books);
+      return Failure("cannot make the work files");
+    }
+    LedgerStatus s = LedgerStatus::Done;
+    {
+      AgedReceivables aged(books, choice.AsOf, choice.Bounds, work, {});
+      s = aged.Prepare();
+      if (s == LedgerStatus::Done) s = aged.Sum();
+      if (s == LedgerStatus::Done)
+        s = aged.ForEach([&](const AgingRow& row) {
+          if (row.Empty()) return true;
+          std::vector<Cell> cells = {TextCell(FieldText(reinterpret_cast<const char*>(row.Name), kDictionaryEntrySize)),
+                                     AmountCell(row.Balance), AmountCell(row.Advance)};
+          for (size_t b = 0; b < row.Buckets; ++b) cells.push_back(AmountCell(row.Open[b]));
+          return put(cells);
+        });
+    }
+    CloseLedgerWork(work);
+    CloseLedgerBooks(books);
+    if (s == LedgerStatus::Done || s == LedgerStatus::Stopped) return Done();
+    return BooksFailure(s, inv.DataDir);
+  };
+  answer.Text = [&](const TextPut& put) {
+    LedgerBooks books;
+    if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return BooksFailure(s, inv.DataDir);
+    FileHandle text = kNoFile;
+    if (!FileCreateTemporary(text)) {
+      CloseLedgerBooks(books);
+      return Failure("cannot make a private file");
+    }
+    ReportRun run(ReportRun::Quiet);
+    LedgerStatus s = WriteAgingText(run, books, choice, text);
+    Outcome outcome = s == LedgerStatus::Done ? Done() : BooksFailure(s, inv.DataDir);
+    if (outcome.Ok()) {
+      std::vector<char> buffer(1 << 16);
+      FileSeek(text, 0);
+      for (uint32_t got; (got = FileReadSome(text, static_cast<uint32_t>(buffer.size()), buffer.data())) > 0;)
+        if (!put(std::string_view(buffer.data(), got))) break;
+    }
+    FileClose(text);
+    return outcome;
+  };
+  return Deliver(inv, answer);
+}
+
+}  // namespace debitor
