@@ -75,13 +75,22 @@ file(WRITE ${DEBITOR_STRIP_SECTIONS_SCRIPT}
 set(CPACK_PRE_BUILD_SCRIPTS ${DEBITOR_STRIP_SECTIONS_SCRIPT})
 include(CPack)
 
+# Whether the libc calls are fortified in this build (an optimised build
+# without the sanitizers, as the top CMakeLists.txt sets it): the package
+# test expects fortified calls only then.
+set(DEBITOR_FORTIFIED plain)
+if(NOT DEBITOR_SANITIZE AND NOT DEBITOR_TSAN AND NOT DEBITOR_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(DEBITOR_FORTIFIED fortified)
+endif()
+
 if(BUILD_TESTING)
   add_test(NAME install.into_prefix
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
                    ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
   add_test(NAME install.debian_package
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/deb_test.sh
-                   ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
+                   ${CMAKE_CPACK_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR}
+                   ${DEBITOR_FORTIFIED})
   add_test(NAME install.man_page
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/man_test.sh ${PROJECT_SOURCE_DIR}/doc/debitor.1)
   set_tests_properties(install.into_prefix install.debian_package install.man_page

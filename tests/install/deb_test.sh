@@ -6,9 +6,11 @@
 # hardened (PIE, relro, bind-now, fortified) and stripped of its symbols and
 # unneeded sections; lintian reports no error or warning, nor the notes
 # about the package's files and hardening.
-#   deb_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR
+#   deb_test.sh CPACK BUILD_DIR VERSION SOURCE_DIR fortified|plain
+# "plain": the build is not fortified (a sanitizer or unoptimised build, never
+# a release): the fortified calls are not looked for.
 set -euo pipefail
-cpack=$1 build=$2 version=$3 source=$4
+cpack=$1 build=$2 version=$3 source=$4 fortified=$5
 if ! command -v dpkg-deb >/dev/null 2>&1; then
   echo "SKIPPED: dpkg-deb is not installed (this is not a Debian system), so the .deb cannot be checked"
   exit 77
@@ -78,8 +80,10 @@ dynamic=$(readelf -dW "$program")
 grep -Eq 'FLAGS_1.*\bNOW\b.*\bPIE\b|FLAGS_1.*\bPIE\b.*\bNOW\b' <<<"$dynamic" || fail "not PIE with bind-now: $dynamic"
 grep -q 'GNU_RELRO' <<<"$(readelf -lW "$program")" || fail "no read-only relocations (relro)"
 # (__stack_chk_fail is the stack protector's, not a fortified call.)
-grep -v '__stack_chk_fail' <<<"$(readelf -sW --dyn-syms "$program")" | grep -Eq '__[a-z0-9_]+_chk\b' ||
-  fail "no fortified libc call in the program"
+if [ "$fortified" = fortified ]; then
+  grep -v '__stack_chk_fail' <<<"$(readelf -sW --dyn-syms "$program")" | grep -Eq '__[a-z0-9_]+_chk\b' ||
+    fail "no fortified libc call in the program"
+fi
 sections=$(readelf -SW "$program")
 for section in .comment .note; do
   grep -Eq "\] \\$section " <<<"$sections" && fail "the program keeps the section $section"
@@ -93,6 +97,9 @@ if ! command -v lintian >/dev/null 2>&1; then
   exit 77
 fi
 report=$(lintian --display-info --pedantic "$deb" 2>/dev/null) || true
+if [ "$fortified" != fortified ]; then
+  report=$(grep -v ' hardening-no-fortify-functions ' <<<"$report" || true)
+fi
 grep -E '^[EW]: ' <<<"$report" && fail "lintian reports errors or warnings:
 $report"
 for tag in no-copyright-file no-changelog uncompressed-manual-page hardening-no-bindnow hardening-no-pie \

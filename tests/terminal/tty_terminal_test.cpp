@@ -154,6 +154,56 @@ TEST_F(TtyTerminalTest, KeysArriveDecodedAndEscWaitsOnlyItsTimeout) {
   EXPECT_FALSE(KeyWaiting());
 }
 
+// The terminal asks for bracketed paste; a paste's Esc is never the key, and
+// a paste whose end is lost ends after its longer wait, not at the Esc
+// timeout, after which a lone Esc is the key again.
+TEST_F(TtyTerminalTest, APasteIsTextAndItsLostEndTimesOut) {
+  ASSERT_TRUE(term_.Open(slave_, slave_));
+  EXPECT_NE(Drain().find("\x1b[?2004h"), std::string::npos) << "bracketed paste is not asked for";
+  Type("\x1b[200~a\x1b\x1b[201~");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().ch, 'a');
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * kEscTimeoutMs));
+  Type("z");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().ch, 'z') << "the pasted Esc came out as a key";
+
+  // A paste that comes in two parts, longer apart than the Esc timeout, is
+  // one paste: the Esc of its second part is text too.
+  Type("\x1b[200~c");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().ch, 'c');
+  std::thread rest([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * kEscTimeoutMs));
+    Type("\x1b\x1b[201~z");
+  });
+  ASSERT_TRUE(WaitKey());  // waiting, as the program does, through the pause
+  EXPECT_EQ(ReadKeyStroke().ch, 'z') << "the Esc after a pause in the paste came out as a key";
+  rest.join();
+
+  // The end never comes; the Esc could be its start, and is not the key.
+  Type("\x1b[200~b\x1b");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().ch, 'b');
+  // Something typed well after the paste's wait, whatever the terminal does
+  // meanwhile (a wait that never ends is a failure, not a hang).
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPasteTimeoutMs + 400));
+    Type("y");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPasteTimeoutMs + 100));
+  WaitForInput();  // the paste's wait has run out
+  EXPECT_FALSE(KeyWaiting()) << "an Esc of the paste whose end was lost came out as a key";
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().ch, 'y');
+  typist.join();
+  auto start = Clock::now();
+  Type("\x1b");
+  ASSERT_TRUE(WaitKey());
+  EXPECT_EQ(ReadKeyStroke().Word(), keys::kEsc.Word());
+  EXPECT_LT(MsSince(start), kPasteTimeoutMs) << "the Esc waited for the paste's timeout";
+}
+
 TEST_F(TtyTerminalTest, WaitForInputBlocksUntilInputComes) {
   ASSERT_TRUE(term_.Open(slave_, slave_));
   Drain();
