@@ -3,6 +3,8 @@
 #include "journals/journal_listing.h"
 
 #include <array>
+#include <cerrno>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +14,10 @@
 #include "journals/journal_list.h"
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
+#include "common/convert.h"
 #include "console/clock.h"
+#include "journals/journal_record.h"
+#include "ledger/receivables.h"
 #include "output/report_line.h"
 #include "output/viewer.h"
 
@@ -140,8 +145,59 @@ bool WriteJournalListing(JournalStorage& journal) {
   return true;
 }
 
+namespace {
+
+// The listing's export: the shown records as rows of their five fields.
+constexpr Column kSalesColumns[] = {
+    {"date", "Дата", CellKind::Date},
+    {"document", "Документ", CellKind::Text},
+    {"customer", "Покупатель", CellKind::Text},
+    {"item", "Товар или услуга", CellKind::Text},
+    {"amount", "Сумма", CellKind::Amount},
+};
+constexpr Column kPaymentsColumns[] = {
+    {"date", "Дата", CellKind::Date},
+    {"document", "Документ", CellKind::Text},
+    {"customer", "Покупатель", CellKind::Text},
+    {"item", "Форма оплаты", CellKind::Text},
+    {"amount", "Сумма", CellKind::Amount},
+};
+
+std::string Trimmed(const char* field, size_t size) {
+  while (size > 0 && field[size - 1] == ' ') --size;
+  return Cp866ToUtf8(std::string_view(field, size));
+}
+
+TableResult WriteShownRows(JournalStorage& journal, TableWriter& writer) {
+  Cell cells[5];
+  TableResult result;
+  const bool read = ReadShownRecords(journal, 0, journal.ShownCount, [&](int32_t, const uint8_t* bytes) {
+    const auto* r = reinterpret_cast<const JournalRecord*>(bytes);
+    if (std::optional<BookDate> d = ValidDate(r->Date)) {
+      cells[0] = DateCell(1900 + d->Year, d->Month, d->Day);
+    } else {
+      cells[0] = InvalidDateCell(Trimmed(r->Date, sizeof r->Date));
+    }
+    cells[1] = TextCell(Trimmed(r->DocNumber, sizeof r->DocNumber));
+    cells[2] = TextCell(Trimmed(r->Customer, sizeof r->Customer));
+    cells[3] = TextCell(Trimmed(r->Item, sizeof r->Item));
+    cells[4] = AmountCell(AmountKopecks(r->Amount));
+    result = writer.Row(cells);
+    return result.ok();
+  });
+  if (!result.ok()) return result;
+  return read ? TableResult{} : TableResult{TableError::Write, EIO, "a shown record could not be read"};
+}
+
+}  // namespace
+
 void PrintJournalListing(JournalStorage& journal) {
-  if (WriteJournalListing(journal)) ViewTextFile(kListingFile, journal.Descriptor->Title);
+  if (!WriteJournalListing(journal)) return;
+  const bool payments = journal.Descriptor == &PaymentsJournal();
+  ViewerTable table{payments ? std::span<const Column>(kPaymentsColumns) : std::span<const Column>(kSalesColumns),
+                    Cp866ToUtf8(journal.Descriptor->Title),
+                    [&journal](TableWriter& writer) { return WriteShownRows(journal, writer); }};
+  ViewTextFile(kListingFile, journal.Descriptor->Title, &table);
 }
 
 }  // namespace debitor

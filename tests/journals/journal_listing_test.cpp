@@ -13,6 +13,7 @@
 #include "files/file_services.h"
 #include "journal_screen_fixture.h"
 #include "journals/journal_storage.h"
+#include "support/readback.h"
 #include "support/sweep.h"
 
 namespace debitor::test {
@@ -181,6 +182,35 @@ TEST_F(JournalListing, AMaskedListingHoldsOnlyTheShownRecordsInJournalOrder) {
   ASSERT_EQ(file.size(), (8u + 14u) * 77);
   for (int k = 0; k < 14; ++k)
     EXPECT_EQ(file.substr(static_cast<size_t>(7 + k) * 77 + 10, 3), JField(std::to_string(3 * k), 3)) << k;
+}
+
+// The viewer's export of a listing: the shown records (a mask in force) as
+// rows of their fields, the dates as dates, a date that is not valid as it
+// stands, the amounts in kopecks summed in the totals row.
+TEST_F(JournalListing, TheViewersExportWritesTheShownRecordsAsRows) {
+  MaskFilter mask;
+  mask.InForce = true;
+  mask.TextCount = 1;
+  mask.TextConditions[0].Field = 3;
+  mask.TextConditions[0].Width = 15;
+  const std::string word = JField("Иванов", 15);
+  std::memcpy(mask.TextConditions[0].Value.data(), word.data(), 15);
+  Open(PaymentsJournal(),
+       {JRecord("01.03.98", "П-1", "Иванов", "Наличные", "10.05"), JRecord("02.03.98", "П-2", "Петров", "Банк", "7.00"),
+        JRecord("31.02.98", "П;3", "Иванов", "Банк \"Б\"", "1250.50"), JRecord("04.03.98", "П-4", "Иванов", "Банк", "x")},
+       &mask);
+  term.Key(keys::kF2);
+  term.Key(keys::kEnter);  // from the name to the buttons: "CSV для Excel"
+  term.Key(keys::kEnter);
+  term.Key(keys::kEnter);  // the message closed
+  term.Key(keys::kEsc);
+  PrintJournalListing(journal);
+  Rows rows = ReadCsvWithPython("REPORT.CSV", "cp1251", ';');
+  EXPECT_EQ(rows, (Rows{{"Дата", "Документ", "Покупатель", "Форма оплаты", "Сумма"},
+                        {"01.03.1998", "П-1", "Иванов", "Наличные", "10,05"},
+                        {"31.02.98", "П;3", "Иванов", "Банк \"Б\"", "1250,50"},
+                        {"04.03.1998", "П-4", "Иванов", "Банк", "0,00"},
+                        {"Итого", "", "", "", "1260,55"}}));
 }
 
 // Every read and write of a listing long enough for several blocks failing
