@@ -98,7 +98,8 @@ struct RefSum {
 // The amount of a record: its 17 bytes up to the first blank or NUL must be
 // an optional sign, digits with at most one point (one digit at least), and
 // an optional exponent (e, a sign, digits); anything else, or a value too
-// large for a double, is 0.  Then rounded to whole kopecks.
+// large for a double, is 0.  Digits with at most two decimals are read
+// exactly; other forms through a double, rounded to whole kopecks.
 inline RefSum ReadAmount(const char* t17) {
   std::string s;
   for (int i = 0; i < 17 && t17[i] != ' ' && t17[i] != 0; ++i) s += t17[i];
@@ -116,6 +117,35 @@ inline RefSum ReadAmount(const char* t17) {
     i = e;
   }
   if (i != s.size()) return {};
+  // Digits with at most two decimals and no exponent are a count of kopecks
+  // as they stand: read them digit by digit, no double in between.
+  const size_t point = s.find('.');
+  const bool exponent = s.find_first_of("eE") != std::string::npos;
+  if (!exponent && (point == std::string::npos || s.size() - point - 1 <= 2)) {
+    const bool minus = s[0] == '-';
+    std::string digitsOnly;
+    for (char c : s)
+      if (c >= '0' && c <= '9') digitsOnly += c;
+    const size_t decimals = point == std::string::npos ? 0 : s.size() - point - 1;
+    digitsOnly.append(2 - decimals, '0');
+    size_t first = digitsOnly.find_first_not_of('0');
+    RefSum r;
+    if (first == std::string::npos) return r;
+    digitsOnly = digitsOnly.substr(first);
+    if (digitsOnly.size() > 18) {
+      r.huge = true;
+      r.negative = minus;
+      return r;
+    }
+    int64_t v = std::stoll(digitsOnly);
+    if (v >= RefSum::kLimit) {
+      r.huge = true;
+      r.negative = minus;
+      return r;
+    }
+    r.v = minus ? -v : v;
+    return r;
+  }
   errno = 0;
   double value = std::strtod(s.c_str(), nullptr);
   if (std::isinf(value)) return {};  // too large for a double: no amount

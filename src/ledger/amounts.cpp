@@ -13,18 +13,21 @@ namespace {
 
 bool OutOfRange(Kopecks v) { return v >= kKopecksOutOfRange || v <= -kKopecksOutOfRange; }
 
-// The common shape read directly: an optional sign, up to 15 digits, and
+// The common shape read directly and exactly: an optional sign, digits, and
 // an optional point with up to two decimals, nothing else before the first
-// blank.  False for anything else, which goes through the full conversion.
+// blank; a whole part of 10^16 or more is out of range.  False for anything
+// else, which goes through the full conversion.
 bool PlainAmount(const char* t, size_t n, Kopecks& out) {
+  constexpr Kopecks kWholeLimit = kKopecksOutOfRange / 100;
   size_t i = 0;
   bool negative = false;
   if (i < n && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
   Kopecks whole = 0;
   size_t digits = 0;
+  bool tooLarge = false;
   for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
-    if (digits == 15) return false;
-    whole = whole * 10 + (t[i] - '0');
+    if (!tooLarge) whole = whole * 10 + (t[i] - '0');
+    if (whole >= kWholeLimit) tooLarge = true;
   }
   Kopecks fraction = 0;
   size_t decimals = 0;
@@ -35,6 +38,10 @@ bool PlainAmount(const char* t, size_t n, Kopecks& out) {
     }
   }
   if (i != n || digits + decimals == 0) return false;
+  if (tooLarge) {
+    out = negative ? -kKopecksOutOfRange : kKopecksOutOfRange;
+    return true;
+  }
   if (decimals == 1) fraction *= 10;
   out = whole * 100 + fraction;
   if (negative) out = -out;

@@ -107,6 +107,9 @@ TEST_F(Receivables, AmountsAreWholeKopecks) {
       {"1e999", 0, true},         {"4.9e-324", 0, false},
       {"1e308", kKopecksOutOfRange, false},              {"-1e308", -kKopecksOutOfRange, false},
       {"99999999999999999", kKopecksOutOfRange, false},  {"99999999999999.99", 9999999999999999, false},
+      // Whole parts beyond a double's exact integers are still read exactly.
+      {"9007199254740993", 900719925474099300, false},   {"-9999999999999999", -999999999999999900, false},
+      {"10000000000000000", kKopecksOutOfRange, false},  {"00000000000000001", 100, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
