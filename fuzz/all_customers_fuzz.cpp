@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
   debitor::fuzz::PrepareReportRun(machine, messages, 3);
   const debitor::Cells screenBefore = debitor::ScreenCells();
-  const uint8_t depthBefore = debitor::ScreenSaveDepth;
+  const uint8_t depthBefore = debitor::ScreenSaveDepth();
   const int descriptors = debitor::fuzz::OpenDescriptors();
 
   bool made = false;
@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(debitor::fuzz::OpenDescriptors() == descriptors, "the report left a file open");
   Check(debitor::ScreenCells() == screenBefore, "the report did not put back the screen");
-  Check(debitor::ScreenSaveDepth == depthBefore, "the report did not pop its saved screen");
-  Check(debitor::ProgressEnabled == 0, "the progress window is still on");
+  Check(debitor::ScreenSaveDepth() == depthBefore, "the report did not pop its saved screen");
+  Check(debitor::ProgressEnabled() == 0, "the progress window is still on");
   debitor::fuzz::CheckBooksUnchanged(salesAt, sales, paymentsAt, payments, dictionaryAt, dictionary);
   // A report that found its books made its work files and emptied them.
   const bool unreadable = salesAt == Presence::Directory || paymentsAt == Presence::Directory ||

@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
   debitor::fuzz::PrepareReportRun(machine, messages, 3);
   const debitor::Cells screenBefore = debitor::ScreenCells();
-  const uint8_t depthBefore = debitor::ScreenSaveDepth;
+  const uint8_t depthBefore = debitor::ScreenSaveDepth();
   const int descriptors = debitor::fuzz::OpenDescriptors();
 
   bool periodOk = false, made = false;
@@ -177,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(debitor::fuzz::OpenDescriptors() == descriptors, "the report left a file open");
   Check(run.Files().AllClosed(), "the report's record holds an open file");
   Check(debitor::ScreenCells() == screenBefore, "the report did not put back the screen");
-  Check(debitor::ScreenSaveDepth == depthBefore, "the report did not pop its saved screen");
-  Check(debitor::ProgressEnabled == 0, "the progress window is still on");
+  Check(debitor::ScreenSaveDepth() == depthBefore, "the report did not pop its saved screen");
+  Check(debitor::ProgressEnabled() == 0, "the progress window is still on");
   debitor::fuzz::CheckBooksUnchanged(salesAt, sales, paymentsAt, payments, dictionaryAt, dictionary);
   const RefPeriod period = debitor::fuzz::ReadPeriod(from, to);
   Check(periodOk == period.ok, "the period is refused or taken against the calendar", from + " .. " + to);

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint16_t row = 0; row < debitor::kScreenRows; ++row)
     debitor::WriteText(static_cast<uint8_t>(row * 7), 0, row, std::string(80, static_cast<char>('A' + row)));
   const debitor::Cells screenBefore = debitor::ScreenCells();
-  const uint8_t depthBefore = debitor::ScreenSaveDepth;
+  const uint8_t depthBefore = debitor::ScreenSaveDepth();
   const int descriptors = debitor::fuzz::OpenDescriptors();
 
   debitor::FileFaults().failReadAt = failRead;
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(debitor::fuzz::OpenDescriptors() == descriptors, "the viewer left a file open");
   Check(debitor::ScreenCells() == screenBefore, "the viewer did not put back the screen");
-  Check(debitor::ScreenSaveDepth == depthBefore, "the viewer did not pop its saved screen");
+  Check(debitor::ScreenSaveDepth() == depthBefore, "the viewer did not pop its saved screen");
   if (!missing && !directory) Check(debitor::fuzz::ReadFile(kFile) == bytes, "the viewer changed the file");
   for (const auto& job : machine.printer.Jobs()) {
     if (job.completed) Check(job.bytes == bytes + "\x0C", "a printed job is not the file and a form feed");

@@ -1,5 +1,6 @@
 #include "console/progress.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,11 +13,22 @@
 
 namespace debitor {
 
-ProgressSwitch ProgressEnabled;
-std::atomic<uint8_t> ProgressPercent{0};
-std::atomic<uint8_t> TickCount{0};
-
 namespace {
+
+// The switch: one store wakes the tick; switching off waits for a redraw
+// under way.
+class ProgressSwitch {
+ public:
+  uint8_t load() const { return value_.load(); }
+  void store(uint8_t value);
+
+ private:
+  std::atomic<uint8_t> value_{0};
+};
+
+ProgressSwitch enabled;
+std::atomic<uint8_t> percentShown{0};
+std::atomic<uint8_t> ticks{0};
 
 struct TickThread {
   std::mutex lock;
@@ -42,14 +54,14 @@ void TickLoop() {
   TickThread& t = Tick();
   std::unique_lock<std::mutex> guard(t.lock);
   while (!t.stop) {
-    if (ProgressEnabled.load() != 1) {
+    if (enabled.load() != 1) {
       // Nothing to count while the window is off: sleep until switched on.
-      t.wake.wait(guard, [&] { return t.stop || ProgressEnabled.load() == 1; });
+      t.wake.wait(guard, [&] { return t.stop || enabled.load() == 1; });
       continue;
     }
     const auto period = t.period;
     auto next = std::chrono::steady_clock::now() + period;
-    while (!t.stop && ProgressEnabled.load() == 1) {
+    while (!t.stop && enabled.load() == 1) {
       if (t.wake.wait_until(guard, next, [&] { return t.stop; })) break;
       guard.unlock();
       ProgressTick();
@@ -104,23 +116,27 @@ void ProgressSwitch::store(uint8_t value) {
   }
 }
 
-void SetProgressEnabled(uint8_t value) { ProgressEnabled.store(value); }
+void SetProgressEnabled(uint8_t value) { enabled.store(value); }
+uint8_t ProgressEnabled() { return enabled.load(); }
+void SetProgressPercent(uint8_t percent) { percentShown.store(percent); }
+uint8_t ProgressPercent() { return percentShown.load(); }
+uint8_t TickCount() { return ticks.load(); }
 
 void ProgressTick() {
-  if (ProgressEnabled.load() != 1) return;
-  uint8_t counted = ++TickCount;
+  if (enabled.load() != 1) return;
+  uint8_t counted = ++ticks;
   if ((counted & 0x0F) == 0) ShowProgress();
 }
 
 void ShowProgress() {
   std::lock_guard<std::recursive_mutex> guard(ScreenLock());
   // The window may have been switched off since the tick looked.
-  if (t_onTickThread && ProgressEnabled.load() != 1) return;
+  if (t_onTickThread && enabled.load() != 1) return;
   static const std::string caption = Cp("Формируется отчетный документ...");
   FillBox(0x0D, 20, 11, 58, 16);
   WriteText(0xDF, 22, 12, caption);
 
-  uint8_t percent = ProgressPercent.load();
+  uint8_t percent = percentShown.load();
   char text[5];
   int n = 0;
   if (percent >= 100) text[n++] = static_cast<char>('0' + percent / 100);
@@ -133,7 +149,7 @@ void ShowProgress() {
 
   for (int i = 1; i <= 7; ++i) {
     // Off in the middle of the chirp: stop it, the report wants its screen back.
-    if (t_onTickThread && ProgressEnabled.load() != 1) break;
+    if (t_onTickThread && enabled.load() != 1) break;
     Sound(static_cast<uint16_t>(40 * i + 150));
     Delay(50);
     NoSound();

@@ -1,36 +1,23 @@
 // The timer hook and the progress window shown while a report is built.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 
 namespace debitor {
 
-// The switch of the progress window: 1 shows it, any other value hides it.
-// Written by the report code (one store), read by the tick.  Every store
-// wakes the tick, and a store that switches the window off returns only when
-// no redraw is under way any more, so that the screen is the caller's again.
-class ProgressSwitch {
- public:
-  uint8_t load() const { return value_.load(); }
-  operator uint8_t() const { return load(); }
-  void store(uint8_t value);
-  ProgressSwitch& operator=(uint8_t value) {
-    store(value);
-    return *this;
-  }
-
- private:
-  std::atomic<uint8_t> value_{0};
-};
-
-extern ProgressSwitch ProgressEnabled;
-// Written by the report code (one store), read by the tick.
-extern std::atomic<uint8_t> ProgressPercent;
+// The progress window's switch: 1 shows it, any other value hides it.
+// Written by the report code, read by the tick.  Every change wakes the tick,
+// and a change that switches the window off returns only when no redraw is
+// under way any more, so that the screen is the caller's again.
+void SetProgressEnabled(uint8_t value);
+uint8_t ProgressEnabled();
+// The figure the window shows; written by the report code, read by the tick.
+void SetProgressPercent(uint8_t percent);
+uint8_t ProgressPercent();
 // Ticks counted while the window is enabled; wraps at 256, never reset.
 // Counted on the tick's thread, read anywhere.
-extern std::atomic<uint8_t> TickCount;
+uint8_t TickCount();
 
 // The PC timer's period: 1193182 / 65536 ticks per second.
 constexpr std::chrono::nanoseconds kTickPeriod{54925494};
@@ -46,8 +33,5 @@ void RemoveTimerHook();
 void ProgressTick();
 // Draws the window once, then the chirp.
 void ShowProgress();
-
-// The same as ProgressEnabled = value.
-void SetProgressEnabled(uint8_t value);
 
 }  // namespace debitor

@@ -4,7 +4,13 @@
 
 namespace debitor {
 
-uint8_t ScreenSaveDepth = 1;
+namespace {
+
+uint8_t saveDepth = 1;
+
+}  // namespace
+
+uint8_t ScreenSaveDepth() { return saveDepth; }
 
 namespace {
 
@@ -69,15 +75,15 @@ void SetCellAttribute(uint16_t col, uint16_t row, uint8_t attr) {
 void ClearScreen(uint16_t cell) { S().cells.fill(cell); }
 
 void SaveScreen() {
-  if (ScreenSaveDepth + 1 >= 8) return;
-  ++ScreenSaveDepth;
-  S().slots[ScreenSaveDepth] = S().cells;
+  if (saveDepth + 1 >= 8) return;
+  ++saveDepth;
+  S().slots[saveDepth] = S().cells;
 }
 
 void RestoreScreen() {
-  if (ScreenSaveDepth - 1 < 1) return;
-  S().cells = S().slots[ScreenSaveDepth];
-  --ScreenSaveDepth;
+  if (saveDepth - 1 < 1) return;
+  S().cells = S().slots[saveDepth];
+  --saveDepth;
 }
 
 void SetCursor(uint16_t col, uint16_t row) {
@@ -148,7 +154,7 @@ void ResetScreen() {
   s.cursorRow = 0;
   s.underline = true;
   s.blinkDisabled = false;
-  ScreenSaveDepth = 1;
+  saveDepth = 1;
 }
 
 }  // namespace debitor

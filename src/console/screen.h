@@ -13,7 +13,7 @@
 namespace debitor {
 
 // Depth of the save stack: 1 when nothing is saved, up to 7.
-extern uint8_t ScreenSaveDepth;
+uint8_t ScreenSaveDepth();
 
 void FillBox(uint8_t attr, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 void DrawFrame(uint8_t attr, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);

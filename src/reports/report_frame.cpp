@@ -144,7 +144,7 @@ void ReportRun::Begin() {
   if (mode_ == Quiet) return;
   SaveScreen();
   files_.ScreenSaved = true;
-  ProgressPercent.store(0);
+  SetProgressPercent(0);
   SetProgressEnabled(1);
 }
 
@@ -182,7 +182,7 @@ void ReportRun::Abort() {
 LedgerWatch ReportRun::Watch() {
   LedgerWatch watch;
   watch.Stop = [this] { return StopIfAsked(); };
-  if (mode_ == Interactive) watch.Percent = [](uint8_t percent) { ProgressPercent.store(percent); };
+  if (mode_ == Interactive) watch.Percent = [](uint8_t percent) { SetProgressPercent(percent); };
   watch.PassDone = [this](int pass) {
     if (PassHook) PassHook(pass);
   };

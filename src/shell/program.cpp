@@ -115,7 +115,7 @@ int RunProgram() {
   InitMouse();
   HideMouse();
   SelectPrinter();
-  ProgressEnabled = 0;
+  SetProgressEnabled(0);
   InstallTimerHook();
   // F4 in a dictionary-bound field of any form opens the dictionary window.
   InstallDictionaryPickList();

@@ -73,7 +73,7 @@ TEST_F(ScreenTest, SaveStackKeepsSixScreensAndIgnoresExtraRestores) {
     ClearScreen(static_cast<uint16_t>(0x0700 | ('a' + i)));
     SaveScreen();
   }
-  EXPECT_EQ(ScreenSaveDepth, 7);
+  EXPECT_EQ(ScreenSaveDepth(), 7);
   ClearScreen(0x0720);
   // The seventh save was dropped: the newest saved screen is the sixth ('f').
   const char expected[] = {'f', 'e', 'd', 'c', 'b', 'a'};
@@ -81,11 +81,11 @@ TEST_F(ScreenTest, SaveStackKeepsSixScreensAndIgnoresExtraRestores) {
     RestoreScreen();
     EXPECT_EQ(CharAt(40, 12), static_cast<uint8_t>(ch));
   }
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   ClearScreen(0x0778);
   RestoreScreen();
   EXPECT_EQ(CharAt(40, 12), 'x');
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(ScreenTest, CursorParkedBelowTheScreenIsHidden) {

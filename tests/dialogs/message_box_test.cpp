@@ -40,7 +40,7 @@ TEST_F(MessageBoxTest, DrawsTheRedWindowAndTonesBeforeWaiting) {
   term.Key(kEnter);
   ShowMessage(Cp("Ошибка печатающего устройства !"));
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(MessageBoxTest, OnlyEnterOrAPressOnTheButtonCloses) {

@@ -54,7 +54,7 @@ TEST_F(DictionaryWindowTest, DrawsTheWindowAndPutsTheScreenBack) {
   term.Key(kEsc);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(chosen, std::string(15, '#'));
 }
 
@@ -167,7 +167,7 @@ TEST_F(DictionaryWindowTest, ChoosingGivesTheCurrentWord) {
   term.Keys({kDown, kEnter});
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(U(chosen), U(Field("Борисов", 15)));
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 
   // With the mouse: the first click on the button highlights it, the second chooses.
   Given({"Алексеев", "Борисов", "Волков"});
@@ -202,7 +202,7 @@ TEST_F(DictionaryWindowTest, TheButtonsByKeysAndTheWaysOut) {
   Given({"Алексеев"});
   Press(6);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(DictionaryWindowTest, JumpsByFirstLetter) {
@@ -379,7 +379,7 @@ TEST_F(DictionaryWindowTest, AnEmptyFileAsksForTheFirstEntry) {
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(FileExists("salesmen.dic"));
   EXPECT_EQ(ReadFileBytes("salesmen.dic"), "");
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 
   // Yes: the dialog, and the first entry goes in.
   ListView v;
@@ -397,7 +397,7 @@ TEST_F(DictionaryWindowTest, AnEmptyFileAsksForTheFirstEntry) {
   Yes();
   term.Keys({kEsc, kEsc});
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(DictionaryWindowTest, DeletingTheOnlyEntryAsksForTheFirstAgain) {
@@ -421,7 +421,7 @@ TEST_F(DictionaryWindowTest, ChoosingInAnEmptyListGivesNothing) {
   term.Key(kEnter);  // the choose button
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(chosen, std::string(15, '#'));
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(DictionaryWindowTest, DeleteAndEditInAnEmptyListChangeNothing) {
@@ -455,7 +455,7 @@ TEST_F(DictionaryWindowTest, AFileThatCanBeNeitherOpenedNorCreatedEndsTheWindow)
   CloseMessage();
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(term.StepsLeft(), 0u);
 }
 
@@ -466,7 +466,7 @@ TEST_F(DictionaryWindowTest, NoDiskSpaceAtOpeningEndsTheWindow) {
   ExpectBox("На диске нет места !");
   CloseMessage();
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(term.StepsLeft(), 0u);
   // With just enough the window opens.
   FileFaults().freeSpace = 90;
@@ -486,7 +486,7 @@ TEST_F(DictionaryWindowTest, NoDiskSpaceForAnInsertChangesNothing) {
   CloseMessage();
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Words("salesmen.dic"), Numbered(10));
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(term.StepsLeft(), 0u);
 }
 
@@ -502,7 +502,7 @@ TEST_F(DictionaryWindowTest, ACurrentEntryThatCannotBeReadIsNeitherChosenNorEdit
     CloseMessage();
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(chosen, std::string(15, '#'));
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
     ResetFileFaults();
   }
 }
@@ -532,7 +532,7 @@ TEST_F(DictionaryWindowTest, AFailedReadInAJumpOrAPageIsSaidSo) {
     CloseMessage();
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(term.StepsLeft(), 0u);
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
     ResetFileFaults();
     EXPECT_EQ(ReadFileBytes("salesmen.dic"), before);
   }
@@ -569,7 +569,7 @@ TEST_F(DictionaryWindowTest, AFailedWriteEndsTheWindowWithTheEntriesAsBefore) {
         CloseMessage();
       }
       EXPECT_EQ(Run(), 0);
-      EXPECT_EQ(ScreenSaveDepth, 1);
+      EXPECT_EQ(ScreenSaveDepth(), 1);
       EXPECT_EQ(term.StepsLeft(), 0u);
       ResetFileFaults();
       EXPECT_EQ(Words("salesmen.dic"), before);

@@ -74,7 +74,7 @@ TEST_F(EntryDialogTest, DrawsTheDialogAndPutsTheScreenBack) {
   Run();
   EXPECT_EQ(dialog.DlgResult, kDialogEscaped);
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 struct DialogCase {
@@ -121,7 +121,7 @@ TEST_F(EntryDialogTest, KeysAndClicks) {
       EXPECT_EQ(U(text), U(Field(c.text)));
     }
     EXPECT_EQ(term.StepsLeft(), 0u);
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(PickListTest, F4ChoosesAWordIntoTheField) {
   RunForm(form);
   EXPECT_EQ(Word(), U(Field("Доски")));
   EXPECT_EQ(U(buffer.substr(0, 15)), U(Field("N1")));
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(PickListTest, APressOnTheMarkerOpensTheWindow) {

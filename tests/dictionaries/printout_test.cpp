@@ -126,7 +126,7 @@ TEST_F(PrintoutTest, EveryFailureAndCrashShowsAMessageAndNeverThePrintout) {
         ASSERT_TRUE(run.succeeded);
         EXPECT_EQ(ReadFileBytes(d.FileName), dictionary);
         EXPECT_EQ(ReportHandle, kNoFile);
-        EXPECT_EQ(ScreenSaveDepth, 1);
+        EXPECT_EQ(ScreenSaveDepth(), 1);
         if (!run.reached) {
           EXPECT_EQ(shown, "Словарь Покупателей");
           complete = ReadFileBytes("REPORT.TXT");

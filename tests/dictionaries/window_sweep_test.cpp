@@ -53,7 +53,7 @@ class WindowSweepTest : public DictionaryWindowTest {
         },
         [&](const SweepRun& run) {
           term.DropScript();
-          EXPECT_EQ(ScreenSaveDepth, 1);
+          EXPECT_EQ(ScreenSaveDepth(), 1);
           std::vector<std::string> found = EntriesAtNextOpening();
           if (!run.reached) {
             EXPECT_EQ(found, after);

@@ -30,7 +30,7 @@ TEST_F(JournalBrowser, AnEmptyDirectoryAsksForTheFirstRecordAndNoReturns) {
   EXPECT_EQ(ReadFileBytes("SELL1.BAS").size(), 0u);
   EXPECT_EQ(ReadFileBytes("COORD.DAT").size(), 0u);
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(JournalBrowser, TheFirstRecordIsEnteredAndListed) {
@@ -300,7 +300,7 @@ TEST_F(JournalBrowser, ExitByEscByTheExitButtonAndBySecondClick) {
     }
     RunJournal(SalesJournal());
     EXPECT_EQ(term.StepsLeft(), 0u);
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
     EXPECT_EQ(ReadFileBytes("COORD.DAT").size(), 0u);
   }
 }
@@ -418,7 +418,7 @@ TEST_F(JournalBrowser, FilesThatCannotBeOpenedOrCreated) {
     EXPECT_EQ(term.StepsLeft(), 0u);
     EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
     EXPECT_EQ(ScreenCells(), before);
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
     std::filesystem::remove(blocked);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
               std::string(blocked) == "COORD.DAT" ? 0 : 1);

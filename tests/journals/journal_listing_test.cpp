@@ -250,7 +250,7 @@ TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
       },
       [&](const SweepRun& run) {
         EXPECT_EQ(ReportHandle, kNoFile) << run.Name();
-        EXPECT_EQ(ScreenSaveDepth, 1) << run.Name();
+        EXPECT_EQ(ScreenSaveDepth(), 1) << run.Name();
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journalBytes) << run.Name();
         if (run.succeeded) {
           // (A listing is not made durable: a power cut may take it away.)

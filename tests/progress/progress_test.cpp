@@ -17,21 +17,21 @@ namespace {
 class Progress : public MachineTest {
  protected:
   Progress() {
-    ProgressEnabled = 0;
-    ProgressPercent = 0;
+    SetProgressEnabled(0);
+    SetProgressPercent(0);
     ClearScreen(0x1720);
   }
-  ~Progress() override { ProgressEnabled = 0; }
+  ~Progress() override { SetProgressEnabled(0); }
 };
 
 TEST_F(Progress, RedrawsShowThePercentageWithNothingLeftOver) {
-  ProgressEnabled = 1;
+  SetProgressEnabled(1);
   struct Case {
     uint8_t percent;
     const char* text;
   } cases[] = {{5, "5 %██"}, {45, "45 %█"}, {100, "100 %"}, {7, "7 %██"}, {0, "0 %██"}, {255, "255 %"}};
   for (const Case& c : cases) {
-    ProgressPercent = c.percent;
+    SetProgressPercent(c.percent);
     ShowProgress();
     EXPECT_EQ(ScreenText(14, 37, 5), c.text);
   }
@@ -49,7 +49,7 @@ TEST_F(Progress, RedrawsShowThePercentageWithNothingLeftOver) {
 }
 
 TEST_F(Progress, TheChirpRisesInSevenStepsOfFiftyMilliseconds) {
-  ProgressEnabled = 1;
+  SetProgressEnabled(1);
   uint64_t start = clock.NowMs();
   ShowProgress();
   std::vector<uint16_t> tones;
@@ -67,16 +67,16 @@ TEST_F(Progress, TheChirpRisesInSevenStepsOfFiftyMilliseconds) {
 }
 
 TEST_F(Progress, EveryCountedSixteenthTickRedraws) {
-  ProgressEnabled = 1;
-  ProgressPercent = 42;
+  SetProgressEnabled(1);
+  SetProgressPercent(42);
   int redraws = 0;
   for (int i = 0; i < 64; ++i) {
-    uint8_t before = TickCount;
+    uint8_t before = TickCount();
     speaker.Clear();
     ProgressTick();
-    EXPECT_EQ(TickCount, static_cast<uint8_t>(before + 1));
+    EXPECT_EQ(TickCount(), static_cast<uint8_t>(before + 1));
     bool redrew = !speaker.Events().empty();
-    EXPECT_EQ(redrew, (TickCount & 0x0F) == 0) << int(TickCount);
+    EXPECT_EQ(redrew, (TickCount() & 0x0F) == 0) << int(TickCount());
     redraws += redrew;
   }
   EXPECT_EQ(redraws, 4);
@@ -86,10 +86,10 @@ TEST_F(Progress, EveryCountedSixteenthTickRedraws) {
 TEST_F(Progress, NothingHappensWhileDisabled) {
   Cells before = ScreenCells();
   for (uint8_t off : {uint8_t{0}, uint8_t{2}, uint8_t{255}}) {
-    ProgressEnabled = off;
-    uint8_t ticks = TickCount;
+    SetProgressEnabled(off);
+    uint8_t ticks = TickCount();
     for (int i = 0; i < 40; ++i) ProgressTick();
-    EXPECT_EQ(TickCount, ticks);
+    EXPECT_EQ(TickCount(), ticks);
   }
   EXPECT_EQ(ScreenCells(), before);
   EXPECT_TRUE(speaker.Events().empty());
@@ -125,29 +125,29 @@ TEST_F(Progress, TheRealTickCountsAndRedrawsOnlyWhileOn) {
 
   InstallTimerHook(1ms);
   InstallTimerHook(1ms);  // a second install keeps the one tick
-  uint8_t start = TickCount;
+  uint8_t start = TickCount();
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(TickCount, start) << "ticks counted while the window is off";
+  EXPECT_EQ(TickCount(), start) << "ticks counted while the window is off";
   EXPECT_EQ(tonesSoFar(), 0);
   EXPECT_EQ(locked([] { return ScreenCells(); }), before);
 
-  ProgressPercent = 37;
+  SetProgressPercent(37);
   SetProgressEnabled(1);
   // The first redraw: the window and its whole chirp, after sixteen ticks.
   ASSERT_TRUE(waitUntil([&] { return tonesSoFar() >= 7; })) << "the tick never redrew";
-  EXPECT_GE(static_cast<uint8_t>(TickCount - start), 16);
+  EXPECT_GE(static_cast<uint8_t>(TickCount() - start), 16);
   EXPECT_EQ(locked([] { return ScreenText(14, 37, 4); }), "37 %");
   EXPECT_EQ(locked([] { return ScreenText(12, 22, 32); }), "Формируется отчетный документ...");
-  ProgressPercent = 81;
+  SetProgressPercent(81);
   ASSERT_TRUE(waitUntil([&] { return locked([] { return ScreenText(14, 37, 4); }) == "81 %"; }));
 
   // Off: once the switch has returned, no tick counts and nothing is drawn.
   SetProgressEnabled(0);
-  uint8_t stopped = TickCount;
+  uint8_t stopped = TickCount();
   int tones = tonesSoFar();
   ClearScreen(0x1720);
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(TickCount, stopped);
+  EXPECT_EQ(TickCount(), stopped);
   EXPECT_EQ(tonesSoFar(), tones);
   EXPECT_EQ(locked([] { return ScreenCells(); }), before);
 
@@ -156,10 +156,10 @@ TEST_F(Progress, TheRealTickCountsAndRedrawsOnlyWhileOn) {
   ASSERT_TRUE(waitUntil([&] { return tonesSoFar() >= tones + 7; }));
   RemoveTimerHook();
   RemoveTimerHook();
-  uint8_t removed = TickCount;
+  uint8_t removed = TickCount();
   std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(TickCount, removed);
-  ProgressEnabled = 0;
+  EXPECT_EQ(TickCount(), removed);
+  SetProgressEnabled(0);
 }
 
 // What the tick's thread is like, seen from the speaker it chirps on: the

@@ -66,7 +66,7 @@ TEST_F(AllCustomersDialog, MakesShowsAndComesBackWithThePeriod) {
 
   EXPECT_EQ(ReportLines().size(), 2u + 16u + 12u);  // Иванов by his opening balance, Петров
   EXPECT_EQ(ReadFileBytes("MAS.DAT").size(), 0u);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(ScreenCells(), before);
 }
 
@@ -89,7 +89,7 @@ TEST_F(AllCustomersDialog, ABackwardPeriodBringsTheDialogBackWithoutAReport) {
   EXPECT_EQ(term.StepsLeft(), 0u);
   EXPECT_NE(message.find("Неверный диапазон дат !"), std::string::npos) << message;
   EXPECT_FALSE(FileExists("ALL_SELL.TXT"));
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 }  // namespace

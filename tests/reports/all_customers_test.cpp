@@ -39,8 +39,8 @@ class AllCustomersReport : public ReportTest {
   }
 
   void ExpectCleanEnd() {
-    EXPECT_EQ(ProgressEnabled.load(), 0);
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ProgressEnabled(), 0);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
     EXPECT_TRUE(run.Files().AllClosed());
     EXPECT_FALSE(run.Files().ScreenSaved);
     EXPECT_EQ(ReadFileBytes("MAS.DAT").size(), 0u);
@@ -248,8 +248,8 @@ TEST_F(AllCustomersReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) 
   shown.clear();
   enabled.clear();
   run.PassHook = [](int) {
-    percents.push_back(ProgressPercent.load());
-    enabled.push_back(ProgressEnabled.load());
+    percents.push_back(ProgressPercent());
+    enabled.push_back(ProgressEnabled());
     // Sixteen ticks of the virtual timer always bring one redraw.
     for (int i = 0; i < 16; ++i) ProgressTick();
     shown.push_back(ScreenText(14, 37, 5));
@@ -336,7 +336,7 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
         // The message comes after the window is off and every file closed.
-        offFirst = ProgressEnabled.load() == 0 && run.Files().AllClosed();
+        offFirst = ProgressEnabled() == 0 && run.Files().AllClosed();
       });
       term.Key(keys::kEnter);
       bool made = MakeAllCustomersReport(run);
@@ -389,7 +389,7 @@ TEST_F(AllCustomersReport, AReportFileThatCannotBeCreatedStopsBeforeTheScreenIsS
   SetPeriod("", "");
   SaveScreen();  // the dialog's
   ExpectFailureWith("Ошибка чтения/записи на диск !");
-  EXPECT_EQ(ScreenSaveDepth, 2) << "the dialog's saved screen must stay saved";
+  EXPECT_EQ(ScreenSaveDepth(), 2) << "the dialog's saved screen must stay saved";
   RestoreScreen();
   ExpectCleanEnd();
 }

@@ -122,7 +122,7 @@ TEST_F(CustomerReportDialog, ShortThenFullReportInTheViewerAndTheDialogKeepsItsV
   EXPECT_EQ(Data(), "01.06.9830.06.98Петров         ");
   // The full report of the last run: two sales, one payment beside the first.
   EXPECT_EQ(ReportLines("SELL_REP.TXT").size(), 11u + 10u);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(ScreenCells(), before);
 }
 
@@ -147,7 +147,7 @@ TEST_F(CustomerReportDialog, WithoutACustomerTheDialogComesBackOnTheCustomerFiel
   EXPECT_EQ(col, 42);
   EXPECT_EQ(row, 14);
   EXPECT_FALSE(FileExists("SELL_REP.TXT"));
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(CustomerReportDialog, TheDatesAreCheckedBeforeTheCustomer) {
@@ -192,7 +192,7 @@ TEST_F(CustomerReportDialog, ACustomerWithoutMovementGivesNoDataAndTheDialogAgai
   EXPECT_NE(message.find("Отсутствуют данные !"), std::string::npos) << message;
   EXPECT_NE(again.find("Выберите параметры отчета по Покупателю"), std::string::npos) << again;
   EXPECT_EQ(again.find("SELL_REP.TXT"), std::string::npos) << "no viewer";
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 TEST_F(CustomerReportDialog, TheExitButtonAndEscLeave) {

@@ -129,8 +129,8 @@ class CustomerReport : public ReportTest {
   }
 
   void ExpectCleanEnd() {
-    EXPECT_EQ(ProgressEnabled.load(), 0);
-    EXPECT_EQ(ScreenSaveDepth, 1);
+    EXPECT_EQ(ProgressEnabled(), 0);
+    EXPECT_EQ(ScreenSaveDepth(), 1);
     EXPECT_TRUE(run.Files().AllClosed());
     EXPECT_FALSE(run.Files().ScreenSaved);
   }
@@ -468,7 +468,7 @@ TEST_F(CustomerReport, WithoutDataTheReportSaysSoAndShowsNothing) {
 
     ExpectFailureWith(c.customer, kFull, "Отсутствуют данные !");
 
-    EXPECT_EQ(ScreenSaveDepth, 2) << "the dialog's saved screen must stay saved";
+    EXPECT_EQ(ScreenSaveDepth(), 2) << "the dialog's saved screen must stay saved";
     RestoreScreen();
     ExpectCleanEnd();
     EXPECT_EQ(OpenDescriptors(), fds);
@@ -535,8 +535,8 @@ TEST_F(CustomerReport, ProgressShowsFiftyAfterSalesAndHundredAfterPayments) {
   std::vector<int> percents, enabled;
   std::vector<std::string> shown;
   run.PassHook = [&](int) {
-    percents.push_back(ProgressPercent.load());
-    enabled.push_back(ProgressEnabled.load());
+    percents.push_back(ProgressPercent());
+    enabled.push_back(ProgressEnabled());
     for (int i = 0; i < 16; ++i) ProgressTick();  // sixteen ticks bring one redraw
     shown.push_back(ScreenText(14, 37, 5));
   };;
@@ -610,7 +610,7 @@ TEST_F(CustomerReport, EveryFailedWriteOrReadEndsCleanly) {
       bool offFirst = false;
       term.Action([&] {
         for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
-        offFirst = ProgressEnabled.load() == 0 && run.Files().AllClosed();
+        offFirst = ProgressEnabled() == 0 && run.Files().AllClosed();
       });
       term.Key(keys::kEnter);
       bool made = Make("Иванов", kFull);
@@ -682,8 +682,8 @@ TEST_F(CustomerReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextReportWhol
       },
       [&](const SweepRun& sweep) {
         EXPECT_TRUE(this->run.Files().AllClosed());
-        EXPECT_EQ(ProgressEnabled.load(), 0);
-        EXPECT_EQ(ScreenSaveDepth, 1);
+        EXPECT_EQ(ProgressEnabled(), 0);
+        EXPECT_EQ(ScreenSaveDepth(), 1);
         EXPECT_EQ(ScreenCells(), before);
         EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);

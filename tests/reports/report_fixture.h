@@ -32,8 +32,8 @@ int OpenDescriptors();
 // one run of the reports (its pass hook and window set by the test).
 class ReportTest : public MachineTest {
  protected:
-  ReportTest() { ProgressEnabled = 0; }
-  ~ReportTest() override { ProgressEnabled = 0; }
+  ReportTest() { SetProgressEnabled(0); }
+  ~ReportTest() override { SetProgressEnabled(0); }
 
   // The period of the next report, from two DD.MM.YY texts.
   void SetPeriod(const char* from, const char* to) {

@@ -112,20 +112,20 @@ TEST_F(ReportFrame, AbortPutsBackOnlyTheScreenTheReportSaved) {
   Cells dialog = ScreenCells();
   ReportRun run;
   run.Abort();  // failed before the report saved anything
-  EXPECT_EQ(ScreenSaveDepth, 2);
+  EXPECT_EQ(ScreenSaveDepth(), 2);
   EXPECT_EQ(ScreenCells(), dialog);
 
   run.Begin();
   EXPECT_TRUE(run.Files().ScreenSaved);
-  EXPECT_EQ(ProgressEnabled.load(), 1);
+  EXPECT_EQ(ProgressEnabled(), 1);
   ClearScreen(0x3743);
   run.Abort();
-  EXPECT_EQ(ProgressEnabled.load(), 0);
-  EXPECT_EQ(ScreenSaveDepth, 2);
+  EXPECT_EQ(ProgressEnabled(), 0);
+  EXPECT_EQ(ScreenSaveDepth(), 2);
   EXPECT_EQ(ScreenCells(), dialog);
   EXPECT_FALSE(run.Files().ScreenSaved);
   run.Abort();  // a second abort puts nothing back
-  EXPECT_EQ(ScreenSaveDepth, 2);
+  EXPECT_EQ(ScreenSaveDepth(), 2);
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ TEST_F(OutputSweep, AllCustomersReport) {
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
         EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
         EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
-        EXPECT_EQ(ProgressEnabled.load(), 0);
-        EXPECT_EQ(ScreenSaveDepth, 1);
+        EXPECT_EQ(ProgressEnabled(), 0);
+        EXPECT_EQ(ScreenSaveDepth(), 1);
         if (run.succeeded) {
           // (A report is not made durable: a power cut may take it away.)
           if (!IsPowerLoss(run.fault)) {
@@ -150,7 +150,7 @@ TEST_F(OutputSweep, Help) {
         return viewed;
       },
       [&](const SweepRun& run) {
-        EXPECT_EQ(ScreenSaveDepth, 1);
+        EXPECT_EQ(ScreenSaveDepth(), 1);
         // Never a part of the help: what the viewer shows is the whole file.
         // Otherwise the help could not be written, or the viewer could not
         // read it.

@@ -138,13 +138,13 @@ TEST_F(ViewerExportTest, TheButtonOpensTheFormATypedNameKeepsItsExtensionAndTheV
   term.Key(kEnter);
   term.Action([&] { after = Screen(); });
   term.Key(kEsc);
-  const int depth = ScreenSaveDepth;
+  const int depth = ScreenSaveDepth();
   View();
   EXPECT_EQ(viewer, "░ F2 Экспорт ░");
   EXPECT_NE(after.find("VIEW.TXT"), std::string::npos) << "back in the viewer";
   EXPECT_EQ(OtherFiles(), std::vector<std::string>{"итоги.txt.csv"});
   EXPECT_EQ(ReadCsvWithPython("итоги.txt.csv", "utf-8", ',').size(), kLines.size() + 1);
-  EXPECT_EQ(ScreenSaveDepth, depth) << "every saved screen put back";
+  EXPECT_EQ(ScreenSaveDepth(), depth) << "every saved screen put back";
 }
 
 TEST_F(ViewerExportTest, AShowersTableIsWrittenInPlaceOfTheLines) {

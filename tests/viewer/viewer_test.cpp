@@ -124,7 +124,7 @@ TEST_F(ViewerTest, DrawsTheLayoutAndPutsTheScreenBack) {
   EXPECT_EQ(c.track, 0x71 << 8 | 0xB0);
   EXPECT_EQ(c.background, 0x78 << 8 | 0xB1);
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ScreenSaveDepth, 1);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
   EXPECT_EQ(ReportHandle, kNoFile);
 }
 
