@@ -63,7 +63,7 @@ Outcome DeliverText(const Answer& answer, const OutputFormat& format, OutputFile
                                            : WriteFailure(out, put.Error());
   if (!format.FromText) return Done();
   if (lseek(text.fd, 0, SEEK_SET) != 0) return Failure("cannot read a private file: " + ErrorText(errno));
-  return format.FromText(text.fd, answer.Title, out.Fd());
+  return format.FromText(text.fd, answer.DocumentTitle.empty() ? answer.Title : answer.DocumentTitle, out.Fd());
 }
 
 Outcome TableFailure(const OutputFile& out, const TableResult& result) {

@@ -28,6 +28,9 @@ using RowPut = std::function<bool(std::span<const Cell> cells)>;
 
 struct Answer {
   std::string Title;               // the sheet's and the document's title (UTF-8)
+  // The title of a PDF or a printout when it says more than Title (the
+  // report and its period); Title when empty.
+  std::string DocumentTitle;
   std::span<const Column> Columns;
   // Hands every row to put, in order.  An outcome that is not Ok stops the
   // answer (the output is then abandoned); a put that gave false is the

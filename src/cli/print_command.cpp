@@ -114,7 +114,7 @@ Outcome PrintAnswer(const Invocation& inv, const Answer& answer) {
   CupsForCommand cups;
   PrintRequest request;
   if (Outcome o = RequestOf(inv, request); !o.Ok()) return o;
-  request.title = answer.Title;
+  request.title = answer.DocumentTitle.empty() ? answer.Title : answer.DocumentTitle;
   // The text into a private file first: the printout starts only when the
   // report is complete.
   const char* tmp = getenv("TMPDIR");

@@ -257,6 +257,7 @@ Outcome RunAllCustomersCommand(const Invocation& inv) {
   if (!rows.Open()) return Failure("cannot make a private file: " + ErrorText(errno));
   Answer answer;
   answer.Title = "Все покупатели";
+  answer.DocumentTitle = Cp866ToUtf8(ReportDocumentTitle("Полный отчет по покупателям", period));
   answer.Columns = kBalanceColumns;
   answer.Rows = [&](const RowPut& put) { return rows.Each(put); };
   if (!TextShape(inv)) {
@@ -303,6 +304,8 @@ Outcome RunCustomerCommand(const Invocation& inv) {
 
   Answer answer;
   answer.Title = "Покупатель";
+  answer.DocumentTitle = Cp866ToUtf8(ReportDocumentTitle(
+      inv.Has("--full") ? "Полный отчет по покупателю" : "Краткий отчет по покупателю", period, name.data()));
   answer.Columns = kBalanceColumns;
   answer.Rows = [&](const RowPut& put) {
     std::vector<Cell> cells = BalanceCells(name.data(), inDictionary, figures);

@@ -215,7 +215,8 @@ void ExportFromViewer(FileHandle file, const ViewerState& v, std::string_view fi
   RunViewerExport(file, v.LineLen, fileName, title, table);
 }
 
-void RunViewer(FileHandle file, std::string_view fileName, std::string_view title, const ViewerTable* table) {
+void RunViewer(FileHandle file, std::string_view fileName, std::string_view title, const ViewerTable* table,
+               std::string_view documentTitle) {
   char probe[kProbeBytes];
   uint32_t got = FileReadSome(file, kProbeBytes, probe);
   ViewerState v;
@@ -248,7 +249,7 @@ void RunViewer(FileHandle file, std::string_view fileName, std::string_view titl
     if (pressed || event.KeyCode == keys::kCharEnter) {
       if (v.ViewerButton == 1) return;
       if (v.ViewerButton == 2) {
-        PrintFromViewer(file, v, title);
+        PrintFromViewer(file, v, documentTitle.empty() ? title : documentTitle);
       } else {
         ExportFromViewer(file, v, fileName, title, table);
       }
@@ -262,11 +263,12 @@ void RunViewer(FileHandle file, std::string_view fileName, std::string_view titl
 
 }  // namespace
 
-void ViewTextFile(std::string_view fileName, std::string_view title, const ViewerTable* table) {
+void ViewTextFile(std::string_view fileName, std::string_view title, const ViewerTable* table,
+                  std::string_view documentTitle) {
   SaveScreen();
   ClearScreen(kBackgroundCell);
   if (FileOpen(ReportHandle, fileName))
-    RunViewer(ReportHandle, fileName, title, table);
+    RunViewer(ReportHandle, fileName, title, table, documentTitle);
   else
     ShowMessage(ReadErrorText());
   FileClose(ReportHandle);

@@ -25,6 +25,9 @@ struct ViewerTable {
 
 // Shows the file (a bare name) under the title (CP866) until the operator
 // leaves; the export writes table's rows when there is one, else the lines.
-void ViewTextFile(std::string_view fileName, std::string_view title, const ViewerTable* table = nullptr);
+// documentTitle (CP866) names a printout of it (the PDF's title, the job in
+// the print queue): the report and its period; the title when empty.
+void ViewTextFile(std::string_view fileName, std::string_view title, const ViewerTable* table = nullptr,
+                  std::string_view documentTitle = {});
 
 }  // namespace debitor

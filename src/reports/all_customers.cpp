@@ -15,7 +15,8 @@ void RunAllCustomersReport() {
     if (f.Result != 1) return {};
     ReportRun run;
     if (!CheckPeriod(FieldData(f, 1), FieldData(f, 2), run.Period)) return {.Reopen = true};
-    if (MakeAllCustomersReport(run)) ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT");
+    if (MakeAllCustomersReport(run))
+      ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT", nullptr, ReportDocumentTitle("Полный отчет по покупателям", run.Period));
     return {.Reopen = true};
   };
   RunForm(form);

@@ -29,8 +29,11 @@ void RunCustomerReport() {
       ShowMessage(Cp("Не указан покупатель !"));
       return {.Reopen = true, .StartField = kCustomerReportCustomerField};
     }
+    const bool full = f.Result == static_cast<uint8_t>(CustomerReportKind::Full);
     if (MakeCustomerReport(run, customer, static_cast<CustomerReportKind>(f.Result)))
-      ViewTextFile(kReportFile, kReportFile);
+      ViewTextFile(kReportFile, kReportFile, nullptr,
+                   ReportDocumentTitle(full ? "Полный отчет по покупателю" : "Краткий отчет по покупателю",
+                                       run.Period, customer));
     return {.Reopen = true};
   };
   RunForm(form);

@@ -237,6 +237,16 @@ std::string PeriodText(const LedgerPeriod& period) {
   return text;
 }
 
+std::string ReportDocumentTitle(std::string_view nameUtf8, const LedgerPeriod& period, const uint8_t* customer15) {
+  std::string title = Cp(nameUtf8);
+  if (customer15) {
+    std::string name(reinterpret_cast<const char*>(customer15), 15);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    title += ", " + name;
+  }
+  return title + ", " + PeriodText(period);
+}
+
 std::string Figure(double value) { return FormatAmount(value, 17, 2); }
 
 const std::string& BalanceLabel(double balance) {

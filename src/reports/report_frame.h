@@ -185,6 +185,11 @@ class ReportRun {
 std::string CustomerText(const uint8_t* customer15);
 // "Даты от DD.MM.YYYY до DD.MM.YYYY" for the period (32 characters).
 std::string PeriodText(const LedgerPeriod& period);
+// A report's name and period, for the title of its printout and PDF:
+// "<name>, Даты от DD.MM.YYYY до DD.MM.YYYY" (CP866; the name in UTF-8),
+// with the customer's name between when given.
+std::string ReportDocumentTitle(std::string_view nameUtf8, const LedgerPeriod& period,
+                                const uint8_t* customer15 = nullptr);
 
 // Where a report puts a balance: the byte positions of three lines (of which
 // two may be one) and the columns on them.  Debit and Credit always stand in

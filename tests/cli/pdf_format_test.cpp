@@ -67,6 +67,29 @@ TEST_F(PdfFormat, AJournalOfAFewPagesComesBackAsItsTxtLines) {
   EXPECT_EQ(PdfTextPages(path), expected);
 }
 
+TEST_F(PdfFormat, AReportsPdfIsTitledByTheReportAndItsPeriod) {
+  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  Book("salesmen.dic", CliField("Петров", 15));
+  Book("SELL1.BAS", CliRecord("01.02.26", "N-1", "Петров", "Гвозди", "100.00"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{"report", "all-customers", "--from", "01.01.2026", "--to", "31.12.2026"},
+       "Полный отчет по покупателям, Даты от 01.01.2026 до 31.12.2026"},
+      {{"report", "customer", "Петров", "--from", "01.02.26", "--to", "28.02.26", "--full"},
+       "Полный отчет по покупателю, Петров, Даты от 01.02.2026 до 28.02.2026"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--format", "pdf", "--output", "r.pdf"});
+    CliResult r = Run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PdfInfoField((dir / "r.pdf").string(), "Title"), c.title);
+  }
+}
+
 TEST_F(PdfFormat, APdfGoesToAPipeAsItIs) {
   Book("salesmen.dic", CliField("Петров", 15));
   CliResult r = Run({"export", "customers", "--format", "pdf"});

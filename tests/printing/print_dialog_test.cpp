@@ -130,6 +130,13 @@ TEST_F(PrintWindowTest, APdfDestinationGetsThePdfWithItsCopies) {
   EXPECT_EQ(job.bytes.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(job.bytes.find("%%EOF"), job.bytes.size() - 6) << "one PDF, ending once";
   EXPECT_TRUE(job.completed);
+
+  // A report names its printout by itself and its period.
+  machine.printer.Clear();
+  term.Keys({kRight, kEnter, kDown, kEnter, kEsc});
+  ViewTextFile("R.TXT", "R.TXT", nullptr, Cp("Полный отчет по покупателям, Даты от 01.01.2026 до 31.12.2026"));
+  ASSERT_EQ(machine.printer.Jobs().size(), 1u);
+  EXPECT_EQ(machine.printer.Jobs()[0].title, "Полный отчет по покупателям, Даты от 01.01.2026 до 31.12.2026");
 }
 
 TEST_F(PrintWindowTest, WhyPrintingCannotBeDoneIsSaid) {
