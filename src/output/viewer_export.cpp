@@ -13,6 +13,7 @@
 #include "dialogs/form.h"
 #include "dialogs/message_box.h"
 #include "files/known_files.h"
+#include "output/pdf_export.h"
 
 namespace debitor {
 
@@ -25,6 +26,7 @@ constexpr ExportChoice kChoices[] = {
     {"CSV", ".csv", "csv", nullptr},
     {"XLSX", ".xlsx", "xlsx", nullptr},
     {"ODS", ".ods", "ods", nullptr},
+    {"PDF", ".pdf", "", &ExportPdf},
 };
 
 constexpr uint8_t kNameWidth = 40;
