@@ -15,6 +15,7 @@
 #include "output/viewer.h"
 #include "output/viewer_export.h"
 #include "support/machine.h"
+#include "support/poppler.h"
 #include "support/readback.h"
 
 namespace debitor::test {
@@ -72,7 +73,7 @@ TEST_F(ViewerExportTest, EveryFormatWritesTheShownLinesUnderTheReportsName) {
     size_t choice;
     const char* file;
   };
-  const Case cases[] = {{0, "VIEW.CSV"}, {1, "VIEW.CSV"}, {2, "VIEW.XLSX"}, {3, "VIEW.ODS"}};
+  const Case cases[] = {{0, "VIEW.CSV"}, {1, "VIEW.CSV"}, {2, "VIEW.XLSX"}, {3, "VIEW.ODS"}, {4, "VIEW.PDF"}};
   ASSERT_EQ(ExportChoices().size(), std::size(cases));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -89,7 +90,7 @@ TEST_F(ViewerExportTest, EveryFormatWritesTheShownLinesUnderTheReportsName) {
     EXPECT_NE(form.find("Имя файла:"), std::string::npos) << form;
     EXPECT_NE(form.find(" VIEW" + std::string(37, ' ')), std::string::npos) << "the report's name in the field";
     for (const char* caption : {" CSV для Excel ", "      CSV      ", "     XLSX      ", "      ODS      ",
-                                "     Выход     "})
+                                "      PDF      ", "     Выход     "})
       EXPECT_NE(form.find(caption), std::string::npos) << caption;
     EXPECT_NE(message.find(std::string("Файл записан: ") + c.file), std::string::npos) << message;
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{c.file}) << "nothing left aside";
@@ -115,6 +116,17 @@ TEST_F(ViewerExportTest, EveryFormatWritesTheShownLinesUnderTheReportsName) {
         std::string cell = sheets[0][i].at(0);
         texts.push_back(cell == "b:" ? "" : cell.substr(2));
       }
+    } else if (ExportChoices()[c.choice].caption == "PDF") {
+      EXPECT_EQ(ReadFileBytes(c.file).rfind("%PDF-", 0), 0u);
+      if (!PopplerInstalled()) continue;
+      EXPECT_EQ(PdfInfoField(c.file, "Title"), "VIEW.TXT");
+      // pdftotext leaves the empty lines out.
+      for (const std::vector<std::string>& page : PdfTextPages(c.file)) texts.insert(texts.end(), page.begin(), page.end());
+      std::vector<std::string> expected;
+      for (const std::string& line : kLines)
+        if (!line.empty()) expected.push_back(line);
+      EXPECT_EQ(texts, expected);
+      continue;
     } else {
       std::string bytes = ReadFileBytes(c.file);
       EXPECT_EQ(bytes.substr(30, 8 + 46), "mimetypeapplication/vnd.oasis.opendocument.spreadsheet");
