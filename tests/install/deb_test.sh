@@ -81,8 +81,10 @@ grep -Eq 'FLAGS_1.*\bNOW\b.*\bPIE\b|FLAGS_1.*\bPIE\b.*\bNOW\b' <<<"$dynamic" || 
 grep -q 'GNU_RELRO' <<<"$(readelf -lW "$program")" || fail "no read-only relocations (relro)"
 # (__stack_chk_fail is the stack protector's, not a fortified call.)
 if [ "$fortified" = fortified ]; then
-  grep -v '__stack_chk_fail' <<<"$(readelf -sW --dyn-syms "$program")" | grep -Eq '__[a-z0-9_]+_chk\b' ||
-    fail "no fortified libc call in the program"
+  # (Into a variable first: grep -q ends at its first match, and the grep
+  # feeding it would die of SIGPIPE on a long symbol table.)
+  fortifiedCalls=$(grep -v '__stack_chk_fail' <<<"$(readelf -sW --dyn-syms "$program")" | grep -Ec '__[a-z0-9_]+_chk\b' || true)
+  [ "${fortifiedCalls:-0}" -gt 0 ] || fail "no fortified libc call in the program"
 fi
 sections=$(readelf -SW "$program")
 for section in .comment .note; do
