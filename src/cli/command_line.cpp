@@ -74,13 +74,32 @@ int Print(const std::string& text, const char* what) {
   return 0;
 }
 
+// The text in lines of at most `width` characters, each indented.
+std::string Wrapped(std::string_view text, size_t indent, size_t width) {
+  std::string out, line(indent, ' ');
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    if (line.size() > indent && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.assign(indent, ' ');
+    }
+    if (line.size() > indent) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  return out + line + "\n";
+}
+
 std::string HelpText() {
   std::string text = "Usage: debitor [--help | --version]\n";
   for (const Command& c : Commands()) text += "       debitor [--data DIR] " + std::string(c.Synopsis) + "\n";
   text += kIntroduction;
   for (const Command& c : Commands()) {
     std::string words = std::string(c.Synopsis.substr(0, c.Synopsis.find(" [")));
-    text += "  " + words + "\n      " + std::string(c.Summary) + "\n";
+    text += "  " + words + "\n" + Wrapped(c.Summary, 6, 78);
   }
   text += kOptions;
   std::string names;
