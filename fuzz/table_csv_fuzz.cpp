@@ -34,6 +34,8 @@ using debitor::CellKind;
 using debitor::fuzz::Check;
 using debitor::fuzz::Fail;
 using debitor::fuzz::Input;
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
 
 // A piece of text: its UTF-8 bytes and the CP1251 bytes it must become.
 struct Piece {
@@ -105,10 +107,10 @@ int64_t RandomAmount(Input& in) {
 }
 
 // Rubles, the point and two digits, from the magnitude in 128 bits.
-std::string Spell(__int128 kopecks, char point) {
+std::string Spell(Wide kopecks, char point) {
   std::string s;
-  unsigned __int128 m = kopecks < 0 ? static_cast<unsigned __int128>(-kopecks) : static_cast<unsigned __int128>(kopecks);
-  unsigned __int128 rubles = m / 100;
+  UWide m = kopecks < 0 ? static_cast<UWide>(-kopecks) : static_cast<UWide>(kopecks);
+  UWide rubles = m / 100;
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rubles % 10)));
@@ -244,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t c = 0; c < ncols; ++c) header.push_back(excel ? titlesCp[c] : keys[c]);
     expected.push_back(header);
   }
-  std::vector<__int128> sums(ncols, 0);
+  std::vector<Wide> sums(ncols, 0);
   bool overflowed = false;
   const uint32_t nrows = in.Below(9);
   for (uint32_t row = 0; row < nrows && !overflowed; ++row) {

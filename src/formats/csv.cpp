@@ -55,10 +55,7 @@ class CsvSink final : public TableSink {
       const Cell& cell = cells[i];
       switch (cell.kind) {
         case CellKind::Text:
-          // A row of one empty field would be an empty line, which readers
-          // take for no row at all: the field is quoted.
-          if (cells.size() == 1 && cell.text.empty()) out_.Put("\"\"");
-          PutText(cell.text);
+          PutLoneText(cells.size(), cell.text);
           break;
         case CellKind::Flag:
           out_.Put(cell.kopecks != 0 ? '1' : '0');
@@ -73,7 +70,7 @@ class CsvSink final : public TableSink {
           break;
         case CellKind::Date:
           if (cell.year == 0) {
-            PutText(cell.text);
+            PutLoneText(cells.size(), cell.text);
           } else {
             field_.clear();
             if (style_.dotted_dates) {
@@ -110,6 +107,17 @@ class CsvSink final : public TableSink {
 
  private:
   TableResult Check() const { return out_.error() ? WriteFailure(out_.error()) : TableResult{}; }
+
+  // A row of one empty field would be an empty line, which readers take for
+  // no row at all: such a field (a text, or a date that is not valid and
+  // stands blank) is quoted.
+  void PutLoneText(size_t cells, std::string_view utf8) {
+    if (cells == 1 && utf8.empty()) {
+      out_.Put("\"\"");
+      return;
+    }
+    PutText(utf8);
+  }
 
   void PutText(std::string_view utf8) {
     field_.clear();

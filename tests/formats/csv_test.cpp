@@ -117,6 +117,39 @@ TEST(Csv, ExcelMarksACharacterCp1251LacksAndKeepsTheOnesItHas) {
   EXPECT_EQ(rows[2][0], "Итого");
 }
 
+// A row of one empty field must not become a blank line, which readers skip:
+// the file's bytes, each such row a quoted empty field.
+TEST(Csv, ARowOfOneEmptyFieldIsStillARow) {
+  struct Case {
+    const char* format;
+    CellKind kind;
+    Cell cell;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"csv", CellKind::Text, TextCell(""), "when\n\"\"\n\"\"\n"},
+      {"csv", CellKind::Date, InvalidDateCell(""), "when\n\"\"\n\"\"\n"},
+      {"csv-excel", CellKind::Text, TextCell(""), "\xC4\xE0\xF2\xE0\r\n\"\"\r\n\"\"\r\n\xC8\xF2\xEE\xE3\xEE\r\n"},
+      {"csv-excel", CellKind::Date, InvalidDateCell(""),
+       "\xC4\xE0\xF2\xE0\r\n\"\"\r\n\"\"\r\n\xC8\xF2\xEE\xE3\xEE\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + (c.kind == CellKind::Date ? " date" : " text"));
+    ScratchDir dir;
+    std::string path = dir / "one.csv";
+    const Column columns[] = {{"when", "Дата", c.kind}};
+    TableWriter writer;
+    ASSERT_TRUE(writer.OpenPath(c.format, path).ok());
+    ASSERT_TRUE(writer.Begin(columns, "x").ok());
+    for (int i = 0; i < 2; ++i) {
+      Cell row[] = {c.cell};
+      ASSERT_TRUE(writer.Row(row).ok());
+    }
+    ASSERT_TRUE(writer.Finish().ok());
+    EXPECT_EQ(ReadAll(path), c.bytes);
+  }
+}
+
 TEST(Csv, AmountsAtTheEdgesOfTheirRange) {
   ScratchDir dir;
   std::string path = dir / "edges.csv";
