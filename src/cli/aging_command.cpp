@@ -8,8 +8,8 @@
 
 #include "cli/answer.h"
 #include "cli/book_fields.h"
+#include "cli/command_date.h"
 #include "cli/snapshot.h"
-#include "console/clock.h"
 #include "files/file_services.h"
 #include "files/temporary_file.h"
 #include "ledger/aging.h"
@@ -40,7 +40,7 @@ Outcome RunAgingCommand(const Invocation& inv) {
   if (std::optional<CommandDate> asOf = inv.Date("--as-of")) {
     choice.AsOf = FromCalendar(asOf->Year, asOf->Month, asOf->Day);
   } else {
-    CalendarDate today = Today();
+    CommandDate today = CommandToday();
     choice.AsOf = FromCalendar(today.Year, today.Month, today.Day);
   }
   if (const std::string* list = inv.Value("--buckets"); list && !ParseAgingBounds(*list, choice.Bounds))

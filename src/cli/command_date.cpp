@@ -1,5 +1,7 @@
 #include "cli/command_date.h"
 
+#include "platform/real_clock.h"
+
 namespace debitor {
 
 namespace {
@@ -39,6 +41,12 @@ std::optional<CommandDate> ParseCommandDate(std::string_view text) {
     return Checked(year, month, day);
   }
   return std::nullopt;
+}
+
+CommandDate CommandToday() {
+  CommandDate today;
+  RealClock().Today(today.Year, today.Month, today.Day);
+  return today;
 }
 
 }  // namespace debitor

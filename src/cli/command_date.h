@@ -19,5 +19,8 @@ struct CommandDate {
 bool IsLeapYear(int year);
 // The date the text names, or nothing when it names none.
 std::optional<CommandDate> ParseCommandDate(std::string_view text);
+// Today's local date by the machine's own clock (the command line runs
+// before, and without, the program's machine).
+CommandDate CommandToday();
 
 }  // namespace debitor

@@ -8,6 +8,7 @@
 
 #include "cli/answer.h"
 #include "cli/book_fields.h"
+#include "cli/command_date.h"
 #include "cli/snapshot.h"
 #include "dictionaries/dictionary_descriptor.h"
 #include "dictionaries/dictionary_printout.h"
@@ -56,10 +57,8 @@ constexpr ExportedBook kBooks[] = {
 };
 
 CalendarDate TodayHere() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  CommandDate today = CommandToday();
+  return {today.Year, today.Month, today.Day};
 }
 
 // Hands every whole record of the book (in the private copy) to take; a book

@@ -1,6 +1,7 @@
 #include "cli/quiet_platform.h"
 
 #include "platform/keys.h"
+#include "platform/real_clock.h"
 
 namespace debitor {
 
@@ -13,7 +14,9 @@ bool QuietTerminal::TakeInput(std::vector<InputItem>& into) {
   return true;
 }
 
-QuietPlatform::QuietPlatform() : previous_(Plat()) { SetPlatform({&terminal_, nullptr, nullptr, nullptr}); }
+void QuietClock::Today(int& year, int& month, int& day) { RealClock().Today(year, month, day); }
+
+QuietPlatform::QuietPlatform() : previous_(Plat()) { SetPlatform({&terminal_, &clock_, nullptr, nullptr}); }
 
 QuietPlatform::~QuietPlatform() { SetPlatform(previous_); }
 

@@ -26,7 +26,17 @@ class QuietTerminal : public Terminal {
   bool asked_ = false;
 };
 
-// Installs a QuietTerminal (with the do-nothing clock, speaker and printer)
+// A clock that stands at 0 and does not sleep, as the do-nothing one, but
+// tells today's date by the machine's clock: a report the code makes is
+// dated today.
+class QuietClock : public Clock {
+ public:
+  uint64_t NowMs() override { return 0; }
+  void SleepMs(uint32_t) override {}
+  void Today(int& year, int& month, int& day) override;
+};
+
+// Installs a QuietTerminal and a QuietClock (with the do-nothing speaker and printer)
 // for its life, and puts back the machine that was installed before.
 class QuietPlatform {
  public:
@@ -39,6 +49,7 @@ class QuietPlatform {
 
  private:
   QuietTerminal terminal_;
+  QuietClock clock_;
   Platform previous_;
 };
 

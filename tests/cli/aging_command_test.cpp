@@ -3,6 +3,7 @@
 // code, and a wrong bucket list refused.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -53,6 +54,36 @@ TEST_F(AgingCommand, TheRowsTheTextAndTheRefusals) {
     CliResult refused = Run({"report", "aging", "--buckets", bad});
     EXPECT_EQ(refused.code, 2);
     EXPECT_NE(refused.err.find("--buckets"), std::string::npos) << refused.err;
+  }
+}
+
+// Today's local date as DD.MM.YYYY, read here from the system's clock.
+std::string TodayText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+  return text;
+}
+
+TEST_F(AgingCommand, WithoutAsOfTheReportIsOfToday) {
+  Book("salesmen.dic", CliField("Иванов", 15));
+  Book("SELL1.BAS", CliRecord("01.06.98", "S", "Иванов", "x", "100.00"));
+  Book("SELL2.BAS", CliRecord("10.06.98", "P", "Иванов", "x", "30.00"));
+
+  for (const char* format : {"csv", "txt"}) {
+    SCOPED_TRACE(format);
+    std::string before = TodayText();
+    CliResult plain = Run({"report", "aging", "--format", format});
+    CliResult dated = Run({"report", "aging", "--as-of", before, "--format", format});
+    if (TodayText() != before) GTEST_SKIP() << "the date changed during the test";
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_EQ(dated.code, 0) << dated.err;
+    EXPECT_EQ(plain.out, dated.out);
+    if (std::string(format) == "csv") {
+      EXPECT_NE(plain.out.find("Иванов,70.00,"), std::string::npos) << plain.out;
+    }
   }
 }
 
