@@ -1,6 +1,7 @@
 #include "output/viewer_export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -175,6 +176,13 @@ TableResult WriteExport(const ExportChoice& choice, const std::string& path, Fil
     if (result.ok()) result = table ? table->rows(writer) : WriteLines(writer, file, lineLength);
     TableResult finished = writer.Finish();
     if (result.ok()) result = finished;
+  }
+  // Made for people to read: rw-r--r-- less the umask (the aside file was
+  // made rw------- and a writer may have made it anew).
+  if (result.ok()) {
+    mode_t mask = umask(0);
+    umask(mask);
+    if (chmod(aside.c_str(), 0644 & ~mask) != 0) result = {TableError::Write, errno, {}};
   }
   if (result.ok() && rename(aside.c_str(), path.c_str()) != 0) result = {TableError::Write, errno, {}};
   if (!result.ok()) unlink(aside.c_str());

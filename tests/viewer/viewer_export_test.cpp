@@ -4,6 +4,7 @@
 // the refusals and failures said in the message window with nothing left
 // at the name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -75,6 +76,9 @@ TEST_F(ViewerExportTest, EveryFormatWritesTheShownLinesUnderTheReportsName) {
   };
   const Case cases[] = {{0, "VIEW.CSV"}, {1, "VIEW.CSV"}, {2, "VIEW.XLSX"}, {3, "VIEW.ODS"}, {4, "VIEW.PDF"}};
   ASSERT_EQ(ExportChoices().size(), std::size(cases));
+  // Files for people to read: rw-r--r-- less the umask (002 takes nothing
+  // from it, as it would from rw-rw-rw-).
+  mode_t mask = umask(002);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     for (const std::string& name : OtherFiles()) std::filesystem::remove(name);
@@ -94,6 +98,9 @@ TEST_F(ViewerExportTest, EveryFormatWritesTheShownLinesUnderTheReportsName) {
       EXPECT_NE(form.find(caption), std::string::npos) << caption;
     EXPECT_NE(message.find(std::string("Файл записан: ") + c.file), std::string::npos) << message;
     EXPECT_EQ(OtherFiles(), std::vector<std::string>{c.file}) << "nothing left aside";
+    struct stat made {};
+    ASSERT_EQ(stat(c.file, &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0644u);
 
     std::vector<std::string> texts;
     std::string_view format = ExportChoices()[c.choice].tableFormat;
@@ -137,6 +144,7 @@ TEST_F(ViewerExportTest, EveryFormatWritesTheShownLinesUnderTheReportsName) {
     if (format == "csv-excel") expected[1] = std::string(15, '?');
     EXPECT_EQ(texts, expected);
   }
+  umask(mask);
 }
 
 TEST_F(ViewerExportTest, TheButtonOpensTheFormATypedNameKeepsItsExtensionAndTheViewerStays) {
