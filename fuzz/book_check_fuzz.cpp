@@ -63,7 +63,7 @@ std::string SoundJournal(Input& in) {
       if (m > 12) m = 1, ++y;
       if (y > 2089) y = 2089;
     }
-    char date[16], amount[32];
+    char date[40], amount[48];
     std::snprintf(date, sizeof date, "%02d.%02d.%02d", d, m, y % 100);
     long long kopecks = static_cast<long long>(in.Word()) * static_cast<long long>(in.Word()) - 100000;
     std::snprintf(amount, sizeof amount, "%s%lld.%02lld", kopecks < 0 ? "-" : "", (kopecks < 0 ? -kopecks : kopecks) / 100,
