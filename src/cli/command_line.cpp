@@ -327,7 +327,7 @@ int AnswerCommandLine(int argc, const char* const argv[], const char* version) {
   if (!outcome.Ok()) {
     if (outcome.Message == kUsage)
       fprintf(stderr, "%s\n", kUsage);
-    else
+    else if (!outcome.Message.empty())  // findings already on stdout have nothing more to say
       fprintf(stderr, "debitor: %s\n", OneLine(outcome.Message).c_str());
   }
   return outcome.Code;

@@ -90,9 +90,11 @@ TEST_F(LogCommand, VerifyAndCheckSayWhatDoesNotHold) {
   Book("salesmen.dic", changed);
   CliResult bad = Run({"log", "--verify"});
   EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.err, "") << "the findings are on stdout, nothing more to say";
   EXPECT_EQ(bad.out.rfind("CHANGES.LOG: entry 2 (2026-12-30T13:00:00+03:00, salesmen.dic, insert): ", 0), 0u) << bad.out;
   CliResult check = Run({"check"});
   EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.err, "");
   EXPECT_NE(check.out.find("CHANGES.LOG: entry 2 "), std::string::npos) << check.out;
 
   // The books' own faults, each a line naming the file and the record.
@@ -104,6 +106,7 @@ TEST_F(LogCommand, VerifyAndCheckSayWhatDoesNotHold) {
   Book("SELL2.BAS.undo", "left");
   check = Run({"check"});
   EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.err, "");
   EXPECT_EQ(check.out,
             "SELL1.BAS: record 2: dated '01.01.26', before record 1 of '02.01.26': out of date order\n"
             "SELL1.BAS: record 2: the amount '12,50' is not a number\n"
