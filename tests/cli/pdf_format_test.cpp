@@ -7,6 +7,7 @@
 
 #include "cli_fixture.h"
 #include "support/poppler.h"
+#include "support/promised.h"
 
 namespace debitor::test {
 namespace {
@@ -37,7 +38,7 @@ std::vector<std::vector<std::string>> TxtPages(const std::string& cp866) {
 }
 
 TEST_F(PdfFormat, AJournalOfAFewPagesComesBackAsItsTxtLines) {
-  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  if (!PopplerInstalled()) DEBITOR_SKIP_PROMISED("poppler-utils is not installed: the PDF is not read back");
   std::string journal;
   for (int i = 0; i < 150; ++i) {
     char doc[16], amount[24];
@@ -68,7 +69,7 @@ TEST_F(PdfFormat, AJournalOfAFewPagesComesBackAsItsTxtLines) {
 }
 
 TEST_F(PdfFormat, AReportsPdfIsTitledByTheReportAndItsPeriod) {
-  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  if (!PopplerInstalled()) DEBITOR_SKIP_PROMISED("poppler-utils is not installed: the PDF is not read back");
   Book("salesmen.dic", CliField("Петров", 15));
   Book("SELL1.BAS", CliRecord("01.02.26", "N-1", "Петров", "Гвозди", "100.00"));
   struct Case {

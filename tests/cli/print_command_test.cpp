@@ -11,6 +11,7 @@
 
 #include "cli_fixture.h"
 #include "support/cups_server.h"
+#include "support/promised.h"
 #include "support/poppler.h"
 
 namespace debitor::test {
@@ -32,7 +33,7 @@ std::string WaitForOutput(const std::filesystem::path& path, const std::string& 
 class PrintCommand : public CliTest {
  protected:
   void SetUp() override {
-    if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+    if (CupsServer::Daemon().empty()) DEBITOR_SKIP_PROMISED("cupsd is not installed: printing through CUPS not tested");
     ASSERT_TRUE(sink.Ok());
     std::string net = "socket://127.0.0.1:" + std::to_string(sink.Port());
     ASSERT_TRUE(server.Start({
@@ -70,7 +71,7 @@ TEST_F(PrintCommand, AFileGoesRawToTheDefaultQueueAndAsAPdfToThePdfQueue) {
   std::string bytes = WaitForOutput(server.FileOutput("out-pdf"), "%%EOF\n");
   ASSERT_EQ(bytes.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(LastJobCopies("pdf"), 3);
-  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  if (!PopplerInstalled()) DEBITOR_SKIP_PROMISED("poppler-utils is not installed: the PDF is not read back");
   const std::string path = server.FileOutput("out-pdf").string();
   EXPECT_EQ(PdfInfoField(path, "Pages"), "2");
   EXPECT_EQ(PdfInfoField(path, "Title"), "R.TXT");
@@ -138,7 +139,7 @@ TEST_F(PrintCommand, WhyPrintingCannotBeDoneIsSaidOnStandardError) {
 }
 
 TEST_F(CliTest, NoPrinterSetUpIsSaidOnStandardError) {
-  if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+  if (CupsServer::Daemon().empty()) DEBITOR_SKIP_PROMISED("cupsd is not installed: printing through CUPS not tested");
   CupsServer empty;
   ASSERT_TRUE(empty.Start({})) << empty.Error();
   WriteFileBytes((dir / "R.TXT").string(), "line\r\n");

@@ -14,6 +14,7 @@
 #include "common/cp866.h"
 #include "pdf/text_pdf.h"
 #include "support/machine.h"
+#include "support/promised.h"
 #include "support/poppler.h"
 
 namespace debitor::test {
@@ -99,7 +100,7 @@ void ExpectSamePages(const std::vector<std::vector<std::string>>& got,
 class TextPdfTest : public MachineTest {
  protected:
   void SetUp() override {
-    if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+    if (!PopplerInstalled()) DEBITOR_SKIP_PROMISED("poppler-utils is not installed: the PDF is not read back");
   }
   PdfOptions Options(const std::string& title = "Ведомость за 01.01.26 - 31.12.26") {
     PdfOptions o;
@@ -281,7 +282,7 @@ TEST_F(TextPdfTest, TheSameTextGivesTheSameBytesUnderAnyLocale) {
   unsetenv("LOCPATH");
   unsetenv("TZ");
   std::filesystem::remove_all(folder);
-  if (!loaded) GTEST_SKIP() << "localedef could not build ru_RU.UTF-8 (is the locales package installed?)";
+  if (!loaded) DEBITOR_SKIP_PROMISED("localedef could not build ru_RU.UTF-8 (is the locales package installed?)");
 }
 
 // Lines wider than 80 columns make the font smaller, so that they too stay

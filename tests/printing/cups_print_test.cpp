@@ -20,6 +20,7 @@
 #include "output/viewer.h"
 #include "platform/cups_printer.h"
 #include "support/cups_server.h"
+#include "support/promised.h"
 #include "support/poppler.h"
 #include "support/machine.h"
 
@@ -74,7 +75,7 @@ std::string OutputWhenDone(const std::filesystem::path& output, std::string_view
 class CupsPrintTest : public MachineTest {
  protected:
   void SetUp() override {
-    if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+    if (CupsServer::Daemon().empty()) DEBITOR_SKIP_PROMISED("cupsd is not installed: printing through CUPS not tested");
     ASSERT_TRUE(sink.Ok());
     std::string net = "socket://127.0.0.1:" + std::to_string(sink.Port());
     ASSERT_TRUE(server.Start({
@@ -231,7 +232,7 @@ TEST_F(CupsPrintTest, ThePrinterWindowListsTheDestinationsDefaultFirst) {
 // copies asked of the print system; the raw queue beside it gets the bytes
 // and a form feed once for each copy.
 TEST_F(CupsPrintTest, APdfQueueGetsThePdfAndARawQueueTheBytesEachCopyWhole) {
-  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  if (!PopplerInstalled()) DEBITOR_SKIP_PROMISED("poppler-utils is not installed: the PDF is not read back");
   std::string report;
   for (int i = 1; i <= 100; ++i) {
     char line[128];
@@ -276,7 +277,7 @@ TEST_F(CupsPrintTest, APdfQueueGetsThePdfAndARawQueueTheBytesEachCopyWhole) {
 // A print system without any printer: the operator is told that none is
 // set up.
 TEST_F(MachineTest, NoPrinterSetUpIsSaidSo) {
-  if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+  if (CupsServer::Daemon().empty()) DEBITOR_SKIP_PROMISED("cupsd is not installed: printing through CUPS not tested");
   CupsServer server;
   ASSERT_TRUE(server.Start({})) << server.Error();
   CupsPrinter cups;
@@ -360,7 +361,7 @@ TEST_F(CupsPrintTest, AJobForAPrinterThatDoesNotAnswerIsLeftToTheServer) {
 // A server that keeps no job history forgets a job as soon as it has gone
 // through its printer: that is a finished job, not one still waiting.
 TEST_F(MachineTest, AServerWithoutJobHistoryStillReportsThePrintoutDone) {
-  if (CupsServer::Daemon().empty()) GTEST_SKIP() << "cupsd is not installed: printing through CUPS not tested";
+  if (CupsServer::Daemon().empty()) DEBITOR_SKIP_PROMISED("cupsd is not installed: printing through CUPS not tested");
   CupsServer server;
   ASSERT_TRUE(server.Start({{"local", "file:out-local", true, true}}, "PreserveJobHistory No\n")) << server.Error();
   CupsPrinter cups;

@@ -7,6 +7,7 @@
 
 #include "output/viewer_export.h"
 #include "support/machine.h"
+#include "support/promised.h"
 #include "support/poppler.h"
 
 namespace debitor::test {
@@ -15,7 +16,7 @@ namespace {
 class PdfExportTest : public MachineTest {};
 
 TEST_F(PdfExportTest, TheShownLinesAsAPdf) {
-  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed: the PDF is not read back";
+  if (!PopplerInstalled()) DEBITOR_SKIP_PROMISED("poppler-utils is not installed: the PDF is not read back");
   const ExportChoice* pdf = nullptr;
   for (const ExportChoice& c : ExportChoices())
     if (c.caption == "PDF") pdf = &c;

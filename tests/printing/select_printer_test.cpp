@@ -16,6 +16,7 @@
 #include "output/printing.h"
 #include "output/viewer.h"
 #include "support/machine.h"
+#include "support/promised.h"
 
 namespace debitor::test {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(SelectPrinterTest, SetupFileNameInSmallLettersIsFoundInATurkishLocale) {
   setlocale(LC_ALL, "C");
   unsetenv("LOCPATH");
   std::filesystem::remove_all(folder);
-  if (!loaded) GTEST_SKIP() << "localedef could not build tr_TR.UTF-8 (is the locales package installed?)";
+  if (!loaded) DEBITOR_SKIP_PROMISED("localedef could not build tr_TR.UTF-8 (is the locales package installed?)");
 }
 
 TEST_F(SelectPrinterTest, NetworkNameIsPaddedWithBlanksAfterItsNul) {
