@@ -25,6 +25,10 @@ struct AgingChoice {
 
 inline constexpr const char* kAgingFile = "AGING.TXT";
 
+// Main menu item 6: runs the report's dialog (its form, the report, the
+// viewer) until it is left.
+void RunAgingReport();
+
 // Makes AGING.TXT in the current directory from the books there (work files
 // MAS.DAT and MASX.DAT).  True when the file is complete.
 bool MakeAgingReport(ReportRun& run, const AgingChoice& choice);

@@ -14,6 +14,11 @@ uint8_t CustomerReportFormData[kCustomerReportDataSize] = {
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
+uint8_t AgingFormData[kAgingDataSize] = {
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',                                  // the date
+    '3', '0', ',', '6', '0', ',', '9', '0', ',', '1', '8', '0', ' ', ' ', ' ', ' ',  // the bounds ...
+    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',                      // ... 28 bytes
+    ' ', ' ', ' ', ' '};                                                   // the age
 
 FormDescriptor MakeAllCustomersForm() {
   FormDescriptor f;
@@ -67,7 +72,43 @@ FormDescriptor MakeCustomerReportForm() {
   return f;
 }
 
+FormDescriptor MakeAgingForm() {
+  FormDescriptor f;
+  f.Title = Cp("Выберите параметры анализа задолженности");
+  f.TitleCol = 20, f.TitleRow = 7;
+  f.WinX1 = 10, f.WinY1 = 6, f.WinX2 = 69, f.WinY2 = 19;
+  f.WinAttr = 0x31;
+  f.FrameAttr = 0x99;
+  f.ButtonCount = 2;
+  f.ButtonPos[0] = {20, 17};
+  f.ButtonPos[1] = {44, 17};
+  f.ButtonCaptions[0] = Cp(" Сформировать ");
+  f.ButtonCaptions[1] = Cp("     Выход    ");
+  f.ButtonAttr = 0x1F;
+  f.ButtonSelAttr = 0x4F;
+  f.FieldCount = 3;
+  f.Fields[0] = {.Pos = {38, 10}, .Kind = KindDate, .Width = kAgingDateWidth, .Label = Cp("На дату:"), .LabelPos = {13, 10}};
+  f.Fields[1] = {.Pos = {38, 12},
+                 .Kind = KindText,
+                 .Width = kAgingBoundsWidth,
+                 .Label = Cp("Сроки, дней:"),
+                 .LabelPos = {13, 12}};
+  f.Fields[2] = {.Pos = {38, 14},
+                 .Kind = KindText,
+                 .Width = kAgingOverWidth,
+                 .Label = Cp("Только старше, дней:"),
+                 .LabelPos = {13, 14}};
+  f.DataBuffer = AgingFormData;
+  f.StartField = 1;
+  return f;
+}
+
 }  // namespace
+
+FormDescriptor& AgingForm() {
+  static FormDescriptor form = MakeAgingForm();
+  return form;
+}
 
 FormDescriptor& AllCustomersForm() {
   static FormDescriptor form = MakeAllCustomersForm();

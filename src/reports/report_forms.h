@@ -23,4 +23,15 @@ constexpr int kCustomerReportCustomerField = 3;
 // Its customer field is bound to the customers dictionary.
 FormDescriptor& CustomerReportForm();
 
+// The aged-receivables report: the 8-character as-of date (blank: today),
+// the 28-character bucket bounds ("30,60,90,180" at start-up) and the
+// 4-character age of the second view (blank: every customer), one after the
+// other (FieldData of field 1).
+constexpr int kAgingDateWidth = 8;
+constexpr int kAgingBoundsWidth = 28;
+constexpr int kAgingOverWidth = 4;
+constexpr int kAgingDataSize = kAgingDateWidth + kAgingBoundsWidth + kAgingOverWidth;
+
+FormDescriptor& AgingForm();
+
 }  // namespace debitor

@@ -14,15 +14,18 @@ MenuDescriptor MainMenuDescriptor() {
   m.Title = Cp("Программа Тарвы по Учету Покупателей");
   m.TitleColumn = 21;
   m.TitleRow = 0;
-  m.ItemCount = 6;
+  // The five items in a column, then the aging report and the exit side by
+  // side on the last row, the two boxes as wide as one.
+  m.ItemCount = 7;
   m.Items = {Cp("     Внести запись о покупке товара     "),
              Cp("Внести запись о оплате купленного товара"),
              Cp("       Отчет по одному покупателю       "),
              Cp("     Отчетность по всем покупателям     "),
              Cp("              О программе               "),
-             Cp("                 Выход                  ")};
-  m.ItemColumns = {19, 19, 19, 19, 19, 19};
-  m.ItemRows = {3, 7, 11, 15, 19, 23};
+             Cp("Анализ задолженности"),
+             Cp("      Выход       ")};
+  m.ItemColumns = {19, 19, 19, 19, 19, 19, 41};
+  m.ItemRows = {3, 7, 11, 15, 19, 23, 23};
   m.TextAttribute = 0x9F;
   m.ChosenTextAttribute = 0x4F;
   m.FrameAttribute = 0x9F;

@@ -13,6 +13,7 @@
 #include "help/help.h"
 #include "journals/journal_browser.h"
 #include "output/printing.h"
+#include "reports/aging_report.h"
 #include "reports/all_customers.h"
 #include "reports/customer_report.h"
 #include "dialogs/message_box.h"
@@ -140,6 +141,9 @@ int RunProgram() {
         break;
       case 5:
         ShowHelp();
+        break;
+      case 6:
+        RunAgingReport();
         break;
       default:
         break;

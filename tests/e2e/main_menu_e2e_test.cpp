@@ -17,19 +17,23 @@ namespace debitor::e2e {
 namespace {
 
 const char* const kTitle = "Программа Тарвы по Учету Покупателей";
-const char* const kItems[6] = {
+constexpr int kItemCount = 7;
+const char* const kItems[kItemCount] = {
     "     Внести запись о покупке товара     ", "Внести запись о оплате купленного товара",
     "       Отчет по одному покупателю       ", "     Отчетность по всем покупателям     ",
-    "              О программе               ", "                 Выход                  ",
+    "              О программе               ", "Анализ задолженности",
+    "      Выход       ",
 };
-constexpr int kItemRows[6] = {3, 7, 11, 15, 19, 23};
+constexpr int kItemRows[kItemCount] = {3, 7, 11, 15, 19, 23, 23};
+constexpr int kItemColumns[kItemCount] = {19, 19, 19, 19, 19, 19, 41};
+constexpr int kItemWidths[kItemCount] = {40, 40, 40, 40, 40, 20, 18};
 
-// The highlighted item (1-6) judged by the colours of the item texts at the
+// The highlighted item (1-7) judged by the colours of the item texts at the
 // given offset of the screen on the terminal; 0 when not exactly one is.
 int Highlighted(const VtermSession& s, int dx = 0, int dy = 0) {
   int chosen = 0;
-  for (int k = 0; k < 6; ++k) {
-    int attr = s.PcAttr(19 + dx, kItemRows[k] + dy);
+  for (int k = 0; k < kItemCount; ++k) {
+    int attr = s.PcAttr(kItemColumns[k] + dx, kItemRows[k] + dy);
     if (attr == 0x4F) {
       if (chosen != 0) return 0;
       chosen = k + 1;
@@ -64,8 +68,10 @@ bool BlankOnBlack(const VtermSession& s, int col, int row) {
 bool MenuShown(VtermSession& s, int dx = 0, int dy = 0) {
   return s.WaitFor([&] {
     if (s.Text(dy, 21 + dx, 36) != kTitle) return false;
-    for (int k = 0; k < 6; ++k)
-      if (s.Text(kItemRows[k] + dy, 19 + dx, 40) != kItems[k]) return false;
+    for (int k = 0; k < kItemCount; ++k)
+      if (s.Text(kItemRows[k] + dy, kItemColumns[k] + dx, kItemWidths[k]) !=
+          kItems[k])
+        return false;
     return Highlighted(s, dx, dy) != 0;
   });
 }
@@ -111,14 +117,14 @@ TEST(MainMenuE2E, KeysMoveTheHighlight) {
   EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 3; }));
   s.Send(vt::kUp);
   s.Send(vt::kUp);
-  s.Send(vt::kUp);  // wraps from item 1 to item 6
-  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
+  s.Send(vt::kUp);  // wraps from item 1 to item 7
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 7; }));
   // Keypad 8 in application mode: the keypad's Up in the menu.
   s.Send(vt::KeypadDigit(8));
-  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 5; }));
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
   // Latin capital P has the code of Down.
   s.Send("P");
-  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 7; }));
   // Enter on the last item ends the program.
   s.Send(vt::kEnter);
   int status = 0;
@@ -157,14 +163,14 @@ TEST(MainMenuE2E, MouseClicksMoveTheHighlightAndIgnoreTheRightButton) {
   s.Click(59, 12);  // the frame corner of item 3
   EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 3; }));
   s.Click(30, 5);   // between two frames
-  s.Click(30, 23, 2);  // right button on item 6
+  s.Click(50, 23, 2);  // right button on item 7
   s.Settle(300);
   EXPECT_EQ(Highlighted(s), 3);
   // A second click on the chosen item starts it: the last item ends the program.
-  s.Click(30, 23);
-  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 6; }));
+  s.Click(50, 23);
+  EXPECT_TRUE(s.WaitFor([&] { return Highlighted(s) == 7; }));
   s.Settle(300);  // the pause after a press
-  s.Click(30, 23);
+  s.Click(50, 23);
   int status = 0;
   ASSERT_TRUE(s.WaitExit(status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -17,9 +17,9 @@ class MenuTest : public test::MachineTest {
   // The highlight as drawn: the item whose text is in white on red.
   int Highlighted() {
     int found = 0;
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = 1; k <= menu.ItemCount; ++k) {
       int row = menu.ItemRows[k - 1];
-      if (AttrAt(19, row) == 0x4F) {
+      if (AttrAt(menu.ItemColumns[k - 1], row) == 0x4F) {
         EXPECT_EQ(found, 0) << "two items highlighted";
         found = k;
       }
@@ -37,18 +37,30 @@ TEST_F(MenuTest, DrawsTitleItemsAndFrames) {
   EXPECT_EQ(CellAt(79, 0), 0x0FDB);
   EXPECT_EQ(CellAt(0, 1), 0x9FB0);
   EXPECT_EQ(CellAt(10, 5), 0x9FB0);
-  const char* texts[] = {"     Внести запись о покупке товара     ", "Внести запись о оплате купленного товара",
-                         "       Отчет по одному покупателю       ", "     Отчетность по всем покупателям     ",
-                         "              О программе               ", "                 Выход                  "};
-  for (int k = 0; k < 6; ++k) {
-    int row = 3 + 4 * k;
-    EXPECT_EQ(test::ScreenText(row, 19, 40), texts[k]);
+  // The five in a column, then the aging report and the exit side by side
+  // on the last row: their frames span the same columns as one item's.
+  struct Item {
+    const char* text;
+    int column, width, row;
+  } items[] = {
+      {"     Внести запись о покупке товара     ", 19, 40, 3}, {"Внести запись о оплате купленного товара", 19, 40, 7},
+      {"       Отчет по одному покупателю       ", 19, 40, 11}, {"     Отчетность по всем покупателям     ", 19, 40, 15},
+      {"              О программе               ", 19, 40, 19}, {"Анализ задолженности", 19, 20, 23},
+      {"      Выход       ", 41, 18, 23},
+  };
+  ASSERT_EQ(menu.ItemCount, 7);
+  for (int k = 0; k < 7; ++k) {
+    const Item& it = items[k];
+    EXPECT_EQ(test::ScreenText(it.row, it.column, it.width), it.text);
     uint8_t attr = k == 0 ? 0x4F : 0x9F;
-    EXPECT_EQ(AttrAt(19, row), attr);
-    EXPECT_EQ(CellAt(18, row - 1), attr << 8 | 0xDA);
-    EXPECT_EQ(CellAt(59, row + 1), attr << 8 | 0xD9);
-    EXPECT_EQ(CellAt(18, row), attr << 8 | 0xB3);
+    EXPECT_EQ(AttrAt(it.column, it.row), attr);
+    EXPECT_EQ(CellAt(it.column - 1, it.row - 1), attr << 8 | 0xDA);
+    EXPECT_EQ(CellAt(it.column + it.width, it.row + 1), attr << 8 | 0xD9);
+    EXPECT_EQ(CellAt(it.column - 1, it.row), attr << 8 | 0xB3);
   }
+  EXPECT_EQ(CellAt(59, 22), 0x9FBF);  // the exit's frame ends where the others do
+  EXPECT_EQ(CellAt(40, 24), 0x9FC0);
+  EXPECT_EQ(CellAt(39, 24), 0x9FD9);
   EXPECT_EQ(CursorRow(), 35);
   EXPECT_EQ(menu.ChosenItem, 1);
 }
@@ -59,7 +71,7 @@ TEST_F(MenuTest, KeysMoveAndWrapTheHighlight) {
     KeyStroke key;
     int after;
   } cases[] = {
-      {6, kDown, 1},     {1, kUp, 6},      {3, kRight, 4}, {3, kLeft, 2},     {3, kTab, 4},
+      {7, kDown, 1},     {1, kUp, 7},       {5, kDown, 6},     {6, kRight, 7},      {3, kRight, 4}, {3, kLeft, 2},     {3, kTab, 4},
       {3, kShiftTab, 4}, {3, Typed('P'), 4}, {3, Typed('H'), 2}, {2, Keypad('8'), 1}, {3, Typed('x'), 3},
       {3, kPgDn, 3},
   };
@@ -74,11 +86,11 @@ TEST_F(MenuTest, KeysMoveAndWrapTheHighlight) {
 }
 
 TEST_F(MenuTest, EscChoosesTheLastItemFromAnywhere) {
-  for (int start = 1; start <= 6; ++start) {
+  for (int start = 1; start <= 7; ++start) {
     menu.ChosenItem = static_cast<uint8_t>(start);
     term.Key(kEsc);
     RunMenu(menu);
-    EXPECT_EQ(menu.ChosenItem, 6);
+    EXPECT_EQ(menu.ChosenItem, 7);
   }
 }
 
@@ -101,6 +113,20 @@ TEST_F(MenuTest, PressesBetweenFramesOrWithOtherButtonsDoNothing) {
   term.Key(kEnter);
   RunMenu(menu);
   EXPECT_EQ(menu.ChosenItem, 2);
+}
+
+TEST_F(MenuTest, TheTwoBoxesOnTheLastRowAreTwoItems) {
+  struct Case {
+    uint16_t x, y;
+    int item;
+  } cases[] = {{18, 23, 6}, {39, 24, 6}, {40, 22, 7}, {59, 23, 7}, {30, 23, 6}, {50, 23, 7}};
+  for (const auto& c : cases) {
+    menu.ChosenItem = 1;
+    term.Click(c.x, c.y);
+    term.Click(c.x, c.y);
+    RunMenu(menu);
+    EXPECT_EQ(menu.ChosenItem, c.item) << c.x << "," << c.y;
+  }
 }
 
 TEST_F(MenuTest, HoldingTheButtonHighlightsThenStarts) {
