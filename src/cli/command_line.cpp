@@ -51,6 +51,8 @@ constexpr const char* kOptions =
     "  --as-of DATE   the date of the aged receivables (today by default)\n"
     "  --buckets LIST the aged receivables' buckets: their upper bounds in days,\n"
     "                 rising (30,60,90,180 by default)\n"
+    "  --firm NAME    our firm's name in the reconciliation statement (FIRM.CFG of\n"
+    "                 the data directory by default)\n"
     "  --printer NAME the CUPS printer to print on (by default the one PRINTER.STP\n"
     "                 of the data directory chooses, else CUPS' default)\n"
     "  --copies N     the number of copies, 1 to 999 (1 by default)\n"

@@ -21,6 +21,11 @@ constexpr Command kCommands[] = {
      "the aged receivables as of a date (today by default): each customer's balance, advance and what is open "
      "in each bucket of days (--buckets, 30,60,90,180 by default)",
      &RunAgingCommand},
+    {"report statement NAME [--from DATE] [--to DATE] [--firm NAME] [--format F] [--output FILE]",
+     "one customer's reconciliation statement: the opening balance, every sale and payment of the period in "
+     "date order with the running balance, the turnovers, the closing balance in figures and words (our firm's "
+     "name from --firm, else FIRM.CFG of the data directory)",
+     &RunStatementCommand},
     {"export sales|payments|customers|goods|payment-forms [--format F] [--output FILE]",
      "a journal (date, document, customer, item, amount) or a dictionary (name) as it stands, in file order",
      &RunExport},

@@ -1,5 +1,8 @@
 #include "cli/reports.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include "cli/output_file.h"
 #include "cli/quiet_platform.h"
 #include "cli/snapshot.h"
+#include "common/convert.h"
 #include "common/cp866.h"
 #include "common/strings.h"
 #include "files/file_services.h"
@@ -20,6 +24,9 @@
 #include "output/report_line.h"
 #include "reports/all_customers.h"
 #include "reports/customer_report.h"
+#include "reports/firm_name.h"
+#include "reports/statement_report.h"
+#include "ledger/statement.h"
 #include "reports/report_frame.h"
 
 namespace debitor {
@@ -30,6 +37,13 @@ constexpr Column kBalanceColumns[] = {
     {"customer", "Покупатель", CellKind::Text},       {"in_dictionary", "В словаре", CellKind::Flag},
     {"opening", "Сальдо на начало", CellKind::Amount}, {"debit", "Дебет", CellKind::Amount},
     {"credit", "Кредит", CellKind::Amount},           {"closing", "Сальдо на конец", CellKind::Amount},
+};
+
+constexpr Column kStatementColumns[] = {
+    {"kind", "Вид", CellKind::Text},         {"date", "Дата", CellKind::Date},
+    {"document", "Документ", CellKind::Text}, {"item", "Содержание", CellKind::Text},
+    {"debit", "Дебет", CellKind::Amount},     {"credit", "Кредит", CellKind::Amount},
+    {"balance", "Сальдо", CellKind::Amount},
 };
 
 constexpr std::string_view kReportBooks[] = {kSalesJournalFile, kPaymentsJournalFile, kCustomersFile};
@@ -325,6 +339,110 @@ Outcome RunCustomerCommand(const Invocation& inv) {
           return MakeCustomerReport(run, name.data(), kind);
         },
         put);
+  };
+  return Deliver(inv, answer);
+}
+
+namespace {
+
+// Our firm's name (CP866): --firm, else FIRM.CFG of the data directory.
+std::optional<std::string> FirmOf(const Invocation& inv) {
+  if (const std::string* given = inv.Value("--firm")) {
+    std::string name = CleanFirmName(Cp(*given));
+    if (name.empty()) return std::nullopt;
+    return name;
+  }
+  int fd = ::open((inv.DataDir + "/" + kFirmFile).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[256];
+  ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  std::string text(buffer, static_cast<size_t>(got));
+  std::string name = CleanFirmName(text);
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+Cell RecordDateCell(const JournalRecord& r) {
+  if (std::optional<BookDate> d = ValidDate(r.Date)) return DateCell(d->Year + 1900, d->Month, d->Day);
+  return InvalidDateCell(Cp866ToUtf8(std::string_view(r.Date, sizeof r.Date)));
+}
+
+}  // namespace
+
+Outcome RunStatementCommand(const Invocation& inv) {
+  LedgerPeriod period;
+  if (Outcome o = PeriodOf(inv, period); !o.Ok()) return o;
+  std::optional<std::string> firm = FirmOf(inv);
+  if (!firm)
+    return Failure("no firm name: give --firm NAME, or set it in the program (customer report, \"Акт сверки\"), "
+                   "which keeps it in " + std::string(kFirmFile) + " of the data directory");
+  BookSnapshot snapshot;
+  if (Outcome taken = snapshot.Take(inv.DataDir, kReportBooks); !taken.Ok()) return taken;
+  std::array<uint8_t, kDictionaryEntrySize> name{};
+  bool inDictionary = false;
+  if (Outcome found = FindCustomer(inv.Operands.at(0), name, inDictionary); !found.Ok()) return found;
+
+  Answer answer;
+  answer.Title = "Акт сверки";
+  answer.Columns = kStatementColumns;
+  answer.Rows = [&](const RowPut& put) {
+    LedgerBooks books;
+    if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
+    AccountFigures figures;
+    bool openingDone = false;
+    auto opening = [&] {
+      openingDone = true;
+      std::vector<Cell> cells = {TextCell("opening"), InvalidDateCell(""), TextCell(""), TextCell(""),
+                                 AmountCell(0),       AmountCell(0),       AmountCell(figures.Opening)};
+      return put(cells);
+    };
+    LedgerStatus s = StatementMovements(
+        books, period, name.data(), CommandWatch(),
+        [&](const StatementLine& l) {
+          if (!openingDone && !opening()) return false;
+          const JournalRecord& r = *l.Record;
+          bool sale = l.Kind == MovementKind::Sale;
+          std::vector<Cell> cells = {TextCell(sale ? "sale" : "payment"),
+                                     RecordDateCell(r),
+                                     TextCell(FieldText(r.DocNumber, sizeof r.DocNumber)),
+                                     TextCell(FieldText(r.Item, sizeof r.Item)),
+                                     AmountCell(sale ? l.Amount : 0),
+                                     AmountCell(sale ? 0 : l.Amount),
+                                     AmountCell(l.Balance)};
+          return put(cells);
+        },
+        figures);
+    CloseLedgerBooks(books);
+    if (s == LedgerStatus::Stopped) return Done();
+    if (s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
+    if (!openingDone && !opening()) return Done();
+    std::vector<Cell> closing = {TextCell("closing"),        InvalidDateCell(""),         TextCell(""), TextCell(""),
+                                 AmountCell(figures.Debit), AmountCell(figures.Credit), AmountCell(figures.Closing())};
+    put(closing);
+    return Done();
+  };
+  answer.Text = [&](const TextPut& put) {
+    LedgerBooks books;
+    if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
+    FileHandle text = kNoFile;
+    if (!FileCreateTemporary(text)) {
+      CloseLedgerBooks(books);
+      return Failure("cannot make a private file");
+    }
+    ReportRun run(ReportRun::Quiet);
+    run.Period = period;
+    LedgerStatus s = WriteStatementText(run, books, name.data(), *firm, text);
+    Outcome outcome = s == LedgerStatus::Done ? Done() : LedgerFailure(s, inv.DataDir);
+    if (outcome.Ok()) {
+      std::vector<char> buffer(1 << 16);
+      FileSeek(text, 0);
+      for (uint32_t got; (got = FileReadSome(text, static_cast<uint32_t>(buffer.size()), buffer.data())) > 0;)
+        if (!put(std::string_view(buffer.data(), got))) break;
+    }
+    FileClose(text);
+    return outcome;
   };
   return Deliver(inv, answer);
 }

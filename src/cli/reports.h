@@ -10,5 +10,7 @@ namespace debitor {
 
 Outcome RunAllCustomersCommand(const Invocation& inv);
 Outcome RunCustomerCommand(const Invocation& inv);
+// report statement: one customer's reconciliation statement (AKT.TXT).
+Outcome RunStatementCommand(const Invocation& inv);
 
 }  // namespace debitor
