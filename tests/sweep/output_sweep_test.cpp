@@ -1,6 +1,7 @@
 // The failure-and-crash sweep (support/sweep.h) over every operation that
 // writes a work or output file and has no sweep of its own elsewhere: the
-// all-customers report (MAS.DAT, MASX.DAT, ALL_SELL.TXT) and the help
+// all-customers report (MAS.DAT, MASX.DAT, ALL_SELL.TXT), the aged
+// receivables (the same work files, AGING.TXT) and the help
 // (SELLSMEN.HLP).  The books' changes are swept with their storage, the
 // window's and browser's changes, the customer report, the printout and the
 // listing with their own tests.
@@ -12,6 +13,7 @@
 // every write, emptying them included: the next report empties them).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "console/screen.h"
 #include "files/file_services.h"
 #include "help/help.h"
+#include "reports/aging_report.h"
 #include "reports/all_customers.h"
 #include "reports/report_frame.h"
 #include "support/machine.h"
@@ -62,12 +65,25 @@ class OutputSweep : public MachineTest {
   std::function<void()> onWait;
 };
 
-TEST_F(OutputSweep, AllCustomersReport) {
+// The two reports over the work files MAS.DAT and MASX.DAT: the same
+// books, each its own file and its own number of writes at least.
+TEST_F(OutputSweep, ReportsOverTheWorkFiles) {
   const std::string sales = Record("01.01.98", "Альфа", "1000.00") + Record("05.03.98", "Бета", "250.50") +
                             Record("07.03.98", "Чужой", "10.00") + Record("09.03.98", "Альфа", "500.00");
   const std::string payments = Record("02.01.98", "Альфа", "300.00") + Record("06.03.98", "Бета", "0.50");
   const std::string dictionary = Padded("Альфа", 15) + Padded("Бета", 15) + Padded("Гамма", 15);
   const std::string from = Padded("01.03.98", 8), to = Padded("31.12.98", 8);
+  AgingChoice aging;
+  aging.AsOf = {98, 6, 30};
+  struct Case {
+    const char* file;
+    std::function<bool(ReportRun&)> make;
+    size_t bytes;
+    int writes;
+  } cases[] = {
+      {"ALL_SELL.TXT", [](ReportRun& r) { return MakeAllCustomersReport(r); }, (2 + 8 * 3 + 12) * 80u, 20},
+      {"AGING.TXT", [&](ReportRun& r) { return MakeAgingReport(r, aging); }, (7 + 2 * 3 + 8) * 80u, 15},
+  };
   auto prepare = [&] {
     WriteFileBytes("SELL1.BAS", sales);
     WriteFileBytes("SELL2.BAS", payments);
@@ -75,52 +91,55 @@ TEST_F(OutputSweep, AllCustomersReport) {
     WriteFileBytes("MAS.DAT", std::string(40, 'x'));  // left by an earlier report
     WriteFileBytes("MASX.DAT", std::string(30, 'y'));
   };
-  ReportRun report;
-  ASSERT_TRUE(CheckPeriod(from.data(), to.data(), report.Period));
-  // Two report lines a write: the window over ALL_SELL.TXT is flushed often.
-  report.WindowBytes = 160;
-  prepare();
-  ASSERT_TRUE(MakeAllCustomersReport(report));
-  const std::string clean = ReadFileBytes("ALL_SELL.TXT");
-  ASSERT_EQ(clean.size(), (2 + 8 * 3 + 12) * 80u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ReportRun report;
+    ASSERT_TRUE(CheckPeriod(from.data(), to.data(), report.Period));
+    // Two report lines a write: the window over the report is flushed often.
+    report.WindowBytes = 160;
+    prepare();
+    ASSERT_TRUE(c.make(report));
+    const std::string clean = ReadFileBytes(c.file);
+    ASSERT_EQ(clean.size(), c.bytes);
 
-  SweepCounts counts = Sweep(
-      prepare,
-      [&] {
-        ScriptWaits();
-        bool made = MakeAllCustomersReport(report);
-        term.DropScript();
-        return made;
-      },
-      [&](const SweepRun& run) {
-        EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
-        EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
-        EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
-        EXPECT_EQ(ProgressEnabled(), 0);
-        EXPECT_EQ(ScreenSaveDepth(), 1);
-        if (run.succeeded) {
-          // (A report is not made durable: a power cut may take it away.)
-          if (!IsPowerLoss(run.fault)) {
-            EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), clean);
+    SweepCounts counts = Sweep(
+        prepare,
+        [&] {
+          ScriptWaits();
+          bool made = c.make(report);
+          term.DropScript();
+          return made;
+        },
+        [&](const SweepRun& run) {
+          EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
+          EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
+          EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
+          EXPECT_EQ(ProgressEnabled(), 0);
+          EXPECT_EQ(ScreenSaveDepth(), 1);
+          if (run.succeeded) {
+            // (A report is not made durable: a power cut may take it away.)
+            if (!IsPowerLoss(run.fault)) {
+              EXPECT_EQ(ReadFileBytes(c.file), clean);
+            }
+          } else {
+            EXPECT_TRUE(run.reached);
+            EXPECT_TRUE(Showed("Ошибка чтения/записи на диск !")) << seen;
           }
-        } else {
-          EXPECT_TRUE(run.reached);
-          EXPECT_TRUE(Showed("Ошибка чтения/записи на диск !")) << seen;
-        }
-        if (!run.crashed()) {
-          // Emptied, or never reached (the report stopped before it made
-          // them): as the earlier report left them.
-          const std::string mas = ReadFileBytes("MAS.DAT"), masx = ReadFileBytes("MASX.DAT");
-          EXPECT_TRUE(mas.empty() || mas == std::string(40, 'x')) << mas.size();
-          EXPECT_TRUE(masx.empty() || masx == std::string(30, 'y')) << masx.size();
-          // (The first write is the create of MAS.DAT.)
-          if (run.fault != SweepFault::FailRead && run.n > 1) {
-            EXPECT_EQ(mas, "");
+          if (!run.crashed()) {
+            // Emptied, or never reached (the report stopped before it made
+            // them): as the earlier report left them.
+            const std::string mas = ReadFileBytes("MAS.DAT"), masx = ReadFileBytes("MASX.DAT");
+            EXPECT_TRUE(mas.empty() || mas == std::string(40, 'x')) << mas.size();
+            EXPECT_TRUE(masx.empty() || masx == std::string(30, 'y')) << masx.size();
+            // (The first write is the create of MAS.DAT.)
+            if (run.fault != SweepFault::FailRead && run.n > 1) {
+              EXPECT_EQ(mas, "");
+            }
           }
-        }
-      });
-  EXPECT_GE(counts.writes, 20);
-  EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
+        });
+    EXPECT_GE(counts.writes, c.writes);
+    EXPECT_GE(counts.faulted, 5 * counts.writes + counts.reads);
+  }
 }
 
 TEST_F(OutputSweep, Help) {
