@@ -54,9 +54,16 @@ UndoPlan PlanUndo(std::string_view book, uint32_t rs) {
   // the first change not cancelled is the one to undo.
   std::vector<uint64_t> cancelled;
   LogEntry e;
-  bool found = false;
+  bool found = false, seenLatest = false;
+  uint64_t latestCount = 0;  // the book's records as its latest entry left them
+  BookDigest latestDigest;
   while (!found && tail.Previous(e)) {
     if (!SameBook(e.Book, book)) continue;
+    if (!seenLatest) {
+      seenLatest = true;
+      latestCount = e.Count;
+      latestDigest = e.Digest;
+    }
     if (e.Operation == LogOperation::Undo) {
       cancelled.push_back(e.Target);
       continue;
@@ -97,7 +104,15 @@ UndoPlan PlanUndo(std::string_view book, uint32_t rs) {
       return plan;
     }
   }
-  plan.Status = UndoStatus::Ready;
+  // Every other record too must be as the log's latest entry of the book
+  // left it: a record changed outside the log, the size kept, refuses too.
+  uint64_t count = 0;
+  BookDigest digest;
+  if (!DigestOfBook(book, rs, count, digest)) {
+    plan.Status = UndoStatus::ReadFailed;
+    return plan;
+  }
+  plan.Status = count == latestCount && digest == latestDigest ? UndoStatus::Ready : UndoStatus::Changed;
   return plan;
 }
 

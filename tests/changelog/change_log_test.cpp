@@ -326,6 +326,14 @@ TEST_F(ChangeLogTest, UndoGoesBackChangeByChange) {
          t.Open();
        },
        1, start, UndoStatus::Changed},
+      {"refused: another record changed outside the log, the size kept",
+       [](ChangeLogTest& t) {
+         EXPECT_EQ(t.Insert("Ворон"), kDictionaryOk);
+         CloseDictionaryFile(t.dict);
+         WriteFileBytes(kBook, Bytes({"Альфа", "Бука", "Ворон", "Гамма"}));
+         t.Open();
+       },
+       1, {"Альфа", "Бука", "Ворон", "Гамма"}, UndoStatus::Changed},
       {"refused: what it puts back is there again",
        [](ChangeLogTest& t) {
          EXPECT_EQ(t.Delete(1), kDictionaryOk);
