@@ -136,7 +136,7 @@ void Browser::DrawWindow() {
 // A failed storage step: the files are closed already; the message it names.
 Flow Browser::Failed(JournalResult result) {
   ShowMessage(Cp(result == kJournalNoSpace    ? "На диске нет места !"
-                 : result == kJournalTooLarge ? "Журнал больше 4 Гбайт: не помещается в индекс !"
+                 : result == kJournalTooLarge ? "Журнал свыше 4 Гбайт для индекса !"
                                               : "Ошибка чтения/записи"));
   return Flow::Ended;
 }

@@ -39,7 +39,7 @@
 //   kJournalNoSpace     "На диске нет места !"
 //   kJournalIoError     "Ошибка чтения/записи" (after DeleteShownRecord too:
 //                       the browser says why it ends)
-//   kJournalTooLarge    "Журнал больше 4 Гбайт: не помещается в индекс !"
+//   kJournalTooLarge    "Журнал свыше 4 Гбайт для индекса !"
 //   kRecordDuplicate    "Эта запись уже внесена !"    (the form opens again)
 //   kRecordBlankField   " Незаполненное поле !"        (the form opens again on Field)
 //   kRecordBadDate      "    Неуказана дата !"         (the form opens again on Field)

@@ -426,6 +426,22 @@ TEST_F(JournalBrowser, FilesThatCannotBeOpenedOrCreated) {
   }
 }
 
+// A journal past what the index holds (a sparse file: no disk is used):
+// the message says so inside the message window, its right frame whole.
+TEST_F(JournalBrowser, AJournalTooLargeForTheIndexIsSaidInsideTheMessageWindow) {
+  WriteJournal(Dated(1));
+  std::filesystem::resize_file("SELL1.BAS", ((uint64_t{1} << 32) / 70 + 2) * 70);
+  std::string text, frame;
+  term.Action([&] {
+    text = test::ScreenText(10, 25, 34);
+    frame = test::ScreenText(10, 59, 1);
+  });
+  term.Key(keys::kEnter);
+  RunJournal(SalesJournal());
+  EXPECT_EQ(text, "Журнал свыше 4 Гбайт для индекса !");
+  EXPECT_EQ(frame, "│");
+}
+
 TEST_F(JournalBrowser, NoSpaceAtOpeningEndsTheBrowser) {
   WriteJournal(Dated(10));
   FileFaults().freeSpaceSet = true;
