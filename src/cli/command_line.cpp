@@ -154,6 +154,12 @@ Synopsis TakeApart(std::string_view text) {
         o.Value = v.substr(0, v.size() - (v.back() == ']' ? 1 : 0));
       }
       s.Options.push_back(o);
+    } else if (t.starts_with("--")) {
+      // An option the command needs (its command refuses to run without it).
+      OptionSpec o;
+      o.Name = t;
+      if (i + 1 < tokens.size() && tokens[i + 1].front() >= 'A' && tokens[i + 1].front() <= 'Z') o.Value = tokens[++i];
+      s.Options.push_back(o);
     } else if (t.find('|') != std::string_view::npos) {
       s.Operands.push_back({t, true});
     } else if (t.front() >= 'A' && t.front() <= 'Z') {

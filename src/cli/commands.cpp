@@ -43,7 +43,7 @@ constexpr Command kCommands[] = {
     {"check", "the books' integrity, one line per finding (for cron): exit 0 when sound, 1 otherwise", &RunCheck},
     {"backup list", "the snapshots of the books in backup/, newest first: name, date, size, record counts",
      &RunBackupList},
-    {"backup restore NAME [--to DIR]", "the books of snapshot NAME, byte for byte, into DIR (which holds no books)",
+    {"backup restore NAME --to DIR", "the books of snapshot NAME, byte for byte, into DIR (which holds no books)",
      &RunBackupRestore},
 };
 

@@ -87,5 +87,19 @@ TEST_F(Refusals, EachIsItsCodeAndOneLine) {
   EXPECT_EQ(DirectoryState(data), before);
 }
 
+// The help shows an option a command needs without brackets; the command
+// still takes it, and refuses to run without it.
+TEST_F(Refusals, AnOptionACommandNeedsIsShownAsNeeded) {
+  CliResult help = RunPlain({"--help"});
+  ASSERT_EQ(help.code, 0) << help.err;
+  EXPECT_NE(help.out.find("debitor [--data DIR] backup restore NAME --to DIR\n"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("[--to DIR]"), std::string::npos) << help.out;
+  CliResult without = Run({"backup", "restore", "nosuch"});
+  EXPECT_EQ(without.code, 2);
+  EXPECT_EQ(without.err, "debitor: backup restore needs --to DIR\n");
+  CliResult with = Run({"backup", "restore", "nosuch", "--to", (dir / "into").string()});
+  EXPECT_EQ(with.code, 1) << with.err;  // taken: no such snapshot
+}
+
 }  // namespace
 }  // namespace debitor::test
