@@ -2,6 +2,7 @@
 
 #include "common/cp866.h"
 #include "dictionaries/dictionary_descriptor.h"
+#include "reports/firm_name.h"
 
 namespace debitor {
 
@@ -46,16 +47,19 @@ FormDescriptor MakeCustomerReportForm() {
   FormDescriptor f;
   f.Title = Cp("Выберите параметры отчета по Покупателю");
   f.TitleCol = 22, f.TitleRow = 7;
-  f.WinX1 = 12, f.WinY1 = 6, f.WinX2 = 68, f.WinY2 = 19;
+  // Four buttons of 15 characters, two apart, inside the frame.
+  f.WinX1 = 5, f.WinY1 = 6, f.WinX2 = 75, f.WinY2 = 19;
   f.WinAttr = 0x31;
   f.FrameAttr = 0x99;
-  f.ButtonCount = 3;
-  f.ButtonPos[0] = {15, 17};
-  f.ButtonPos[1] = {33, 17};
-  f.ButtonPos[2] = {51, 17};
+  f.ButtonCount = 4;
+  f.ButtonPos[0] = {7, 17};
+  f.ButtonPos[1] = {24, 17};
+  f.ButtonPos[2] = {41, 17};
+  f.ButtonPos[3] = {58, 17};
   f.ButtonCaptions[0] = Cp(" Краткий отчет ");
   f.ButtonCaptions[1] = Cp(" Полный отчет  ");
-  f.ButtonCaptions[2] = Cp("     Выход     ");
+  f.ButtonCaptions[2] = Cp("  Акт сверки   ");
+  f.ButtonCaptions[3] = Cp("     Выход     ");
   f.ButtonAttr = 0x1F;
   f.ButtonSelAttr = 0x4F;
   f.FieldCount = 3;
@@ -103,7 +107,35 @@ FormDescriptor MakeAgingForm() {
   return f;
 }
 
+uint8_t FirmFormData[kFirmNameWidth];
+
+FormDescriptor MakeFirmForm() {
+  FormDescriptor f;
+  f.Title = Cp("Наименование нашей фирмы");
+  f.TitleCol = 28, f.TitleRow = 9;
+  f.WinX1 = 14, f.WinY1 = 8, f.WinX2 = 66, f.WinY2 = 15;
+  f.WinAttr = 0x31;
+  f.FrameAttr = 0x99;
+  f.ButtonCount = 2;
+  f.ButtonPos[0] = {22, 13};
+  f.ButtonPos[1] = {43, 13};
+  f.ButtonCaptions[0] = Cp("   Записать    ");
+  f.ButtonCaptions[1] = Cp("    Отмена     ");
+  f.ButtonAttr = 0x1F;
+  f.ButtonSelAttr = 0x4F;
+  f.FieldCount = 1;
+  f.Fields[0] = {.Pos = {23, 11}, .Kind = KindText, .Width = kFirmNameWidth, .Label = Cp("Фирма:"), .LabelPos = {16, 11}};
+  f.DataBuffer = FirmFormData;
+  f.StartField = 1;
+  return f;
+}
+
 }  // namespace
+
+FormDescriptor& FirmForm() {
+  static FormDescriptor form = MakeFirmForm();
+  return form;
+}
 
 FormDescriptor& AgingForm() {
   static FormDescriptor form = MakeAgingForm();

@@ -22,6 +22,12 @@ constexpr int kCustomerReportCustomerField = 3;
 
 // Its customer field is bound to the customers dictionary.
 FormDescriptor& CustomerReportForm();
+// Its buttons: the two reports, the reconciliation statement, the exit.
+constexpr uint8_t kStatementButton = 3;
+
+// Our firm's name (one text field of kFirmNameWidth characters); the first
+// button keeps it.
+FormDescriptor& FirmForm();
 
 // The aged-receivables report: the 8-character as-of date (blank: today),
 // the 28-character bucket bounds ("30,60,90,180" at start-up) and the

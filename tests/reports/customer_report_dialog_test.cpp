@@ -60,9 +60,10 @@ TEST_F(CustomerReportDialog, TheFormShowsItsTitleFieldsAndButtons) {
       {41, 12, "          ↓"},
       {22, 14, "Покупатель(F4):"},
       {41, 14, " Петров          ↓"},
-      {15, 17, " Краткий отчет "},
-      {33, 17, " Полный отчет  "},
-      {51, 17, "     Выход     "},
+      {7, 17, " Краткий отчет "},
+      {24, 17, " Полный отчет  "},
+      {41, 17, "  Акт сверки   "},
+      {58, 17, "     Выход     "},
   };
   std::vector<std::string> seen;
   term.Action([&] {
@@ -207,7 +208,7 @@ TEST_F(CustomerReportDialog, TheExitButtonAndEscLeave) {
     }
     RunCustomerReport();
     EXPECT_EQ(term.StepsLeft(), 0u);
-    EXPECT_EQ(CustomerReportForm().Result, byButton ? 3 : kFormEscaped);
+    EXPECT_EQ(CustomerReportForm().Result, byButton ? 4 : kFormEscaped);
   }
 }
 
@@ -239,6 +240,54 @@ TEST_F(CustomerReportDialog, TheCustomerChosenInThePickListIsTheReportsCustomer)
   EXPECT_EQ(term.StepsLeft(), 0u);
   EXPECT_EQ(asked, &CustomersDictionary());
   EXPECT_NE(viewer.find("Покупатель: Петров"), std::string::npos) << viewer;
+}
+
+// "Акт сверки": the firm's name asked the first time and kept, offered again
+// the next time, and the statement shown in the viewer.
+TEST_F(CustomerReportDialog, TheStatementButtonAsksTheFirmOnceAndShowsTheStatement) {
+  WriteJournals();
+  SetCustomer("Петров");
+  std::string asked, viewer, askedAgain, second;
+  term.Key(keys::kEsc);    // to the buttons
+  term.Key(keys::kRight);
+  term.Key(keys::kRight);  // "  Акт сверки   "
+  term.Key(keys::kEnter);
+  term.Action([&] { asked = Screen(); });
+  term.Type("ООО Вектор");
+  term.Key(keys::kEnter);  // to the buttons
+  term.Key(keys::kEnter);  // "   Записать    "
+  term.Action([&] { viewer = Screen(); });
+  term.Key(keys::kEsc);
+  term.Key(keys::kEsc);    // the form again: to its buttons
+  term.Key(keys::kRight);
+  term.Key(keys::kRight);
+  term.Key(keys::kEnter);
+  term.Action([&] { askedAgain = Screen(); });
+  term.Key(keys::kEsc);    // the name as it is: to the buttons
+  term.Key(keys::kEnter);
+  term.Action([&] { second = Screen(); });
+  term.Key(keys::kEsc);
+  term.Key(keys::kEsc);
+  term.Key(keys::kEsc);
+
+  RunCustomerReport();
+
+  EXPECT_EQ(term.StepsLeft(), 0u);
+  EXPECT_NE(asked.find("Наименование нашей фирмы"), std::string::npos) << asked;
+  EXPECT_NE(viewer.find("AKT.TXT"), std::string::npos) << viewer;
+  EXPECT_NE(viewer.find("Акт сверки взаимных расчетов"), std::string::npos) << viewer;
+  EXPECT_NE(viewer.find("между ООО Вектор"), std::string::npos) << viewer;
+  EXPECT_NE(viewer.find("и Петров"), std::string::npos) << viewer;
+  EXPECT_NE(askedAgain.find("ООО Вектор"), std::string::npos) << askedAgain;
+  EXPECT_NE(second.find("Акт сверки взаимных расчетов"), std::string::npos) << second;
+  EXPECT_EQ(U(ReadFileBytes("FIRM.CFG")), "ООО Вектор\r\n");
+  // Петров: 25.50 and 4.50 sold, 5.50 paid.
+  std::vector<std::string> lines = ReportLines("AKT.TXT");
+  ASSERT_GT(lines.size(), 14u);
+  EXPECT_NE(U(lines[14]).find("Обороты за период"), std::string::npos) << U(lines[14]);
+  EXPECT_NE(U(lines[14]).find("30.00"), std::string::npos) << U(lines[14]);
+  EXPECT_NE(U(lines[14]).find("24.50"), std::string::npos) << U(lines[14]);
+  EXPECT_EQ(ScreenSaveDepth(), 1);
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // debt, an advance and a settled account, and FIRM.CFG.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/cp866.h"
+#include "console/input.h"
+#include "console/progress.h"
+#include "console/screen.h"
 #include "reports/firm_name.h"
 #include "reports/statement_report.h"
 #include "report_fixture.h"
+#include "support/sweep.h"
 
 namespace debitor::test {
 namespace {
@@ -87,6 +92,70 @@ TEST_F(StatementReport, TheFileByteForByte) {
   std::vector<std::string> got = ReportLines(kStatementFile);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(U(got[i]), U(want[i])) << "line " << i;
+}
+
+// Every read and write of the statement failing, torn, the disk full from
+// it on, a crash after it (its private file's writes among them): the books
+// never touched, everything closed and the screen back, one message when it
+// stopped, and the next statement whole.
+TEST_F(StatementReport, TheFailureAndCrashSweepLeavesTheBooksAndTheNextStatementWhole) {
+  run.WindowBytes = 160;
+  const std::string dictionary = Field("Ромашка", 15);
+  const std::string sales = Movement("05.02.98", "Н-2", "Ромашка", "Болты", "1000") +
+                            Movement("10.01.98", "Н-1", "Ромашка", "Гайки", "250.50");
+  const std::string payments = Movement("05.02.98", "П-1", "Ромашка", "Банк", "300") +
+                               Movement("15.12.97", "П-0", "Ромашка", "Банк", "50.00");
+  auto prepare = [&] {
+    WriteFileBytes("salesmen.dic", dictionary);
+    WriteFileBytes("SELL1.BAS", sales);
+    WriteFileBytes("SELL2.BAS", payments);
+    std::filesystem::remove(kStatementFile);
+  };
+  const std::string customer = Field("Ромашка", 15);
+  auto make = [&] { return MakeStatementReport(run, reinterpret_cast<const uint8_t*>(customer.data()), Cp("Фирма")); };
+  SetPeriod("01.01.98", "31.03.98");
+  ClearScreen(0x1720);
+  const Cells before = ScreenCells();
+  prepare();
+  ASSERT_TRUE(make());
+  const std::string clean = ReadFileBytes(kStatementFile);
+  ASSERT_EQ(clean.size(), 80u * 27);
+
+  std::string seen;
+  SweepCounts counts = Sweep(
+      prepare,
+      [&] {
+        seen.clear();
+        term.Action([&] {
+          for (int row = 0; row < 25; ++row) seen += ScreenText(row) + "\n";
+        });
+        term.Key(keys::kEnter);
+        return make();
+      },
+      [&](const SweepRun& sweep) {
+        EXPECT_TRUE(this->run.Files().AllClosed());
+        EXPECT_EQ(ProgressEnabled(), 0);
+        EXPECT_EQ(ScreenSaveDepth(), 1);
+        EXPECT_EQ(ScreenCells(), before);
+        EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
+        EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
+        EXPECT_EQ(ReadFileBytes("SELL2.BAS"), payments);
+        if (sweep.succeeded) {
+          if (!IsPowerLoss(sweep.fault)) {
+            EXPECT_EQ(ReadFileBytes(kStatementFile), clean);
+          }
+          EXPECT_TRUE(seen.empty());
+          while (term.StepsLeft() > 0) term.WaitForInput();
+          while (KeyWaiting()) ReadKey();
+        } else {
+          EXPECT_NE(seen.find("Ошибка чтения/записи на диск !"), std::string::npos) << seen;
+          EXPECT_EQ(term.StepsLeft(), 0u) << "one message, once";
+          ASSERT_TRUE(make());
+          EXPECT_EQ(ReadFileBytes(kStatementFile), clean);
+        }
+      });
+  EXPECT_GT(counts.faulted, 6 * 10);
+  EXPECT_GE(counts.writes, 13);
 }
 
 TEST(StatementVerdict, InWhoseFavour) {
