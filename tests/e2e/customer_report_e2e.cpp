@@ -36,8 +36,9 @@ TEST(CustomerReportE2E, TwoCustomersAddedOneChosenAndHisFullReportInTheViewer) {
 
   ASSERT_TRUE(s.WaitForText(7, 22, "Выберите параметры отчета по Покупателю")) << s.Row(7);
   EXPECT_EQ(s.Text(14, 22, 15), "Покупатель(F4):");
-  EXPECT_EQ(s.Text(17, 15, 15), " Краткий отчет ");
-  EXPECT_EQ(s.Text(17, 33, 15), " Полный отчет  ");
+  EXPECT_EQ(s.Text(17, 7, 15), " Краткий отчет ");
+  EXPECT_EQ(s.Text(17, 24, 15), " Полный отчет  ");
+  EXPECT_EQ(s.Text(17, 41, 15), "  Акт сверки   ");
   s.Send(vt::kEnter);
   s.Send(vt::kEnter);
   ASSERT_TRUE(s.WaitFor([&] { return s.CursorRow() == 14; })) << s.CursorRow();
@@ -66,9 +67,9 @@ TEST(CustomerReportE2E, TwoCustomersAddedOneChosenAndHisFullReportInTheViewer) {
 
   // To the buttons, then " Полный отчет  ".
   s.Send(vt::kEnter);
-  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(15, 17) == 0x4F; })) << s.Row(17);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(7, 17) == 0x4F; })) << s.Row(17);
   s.Send(vt::kRight);
-  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(33, 17) == 0x4F; })) << s.Row(17);
+  ASSERT_TRUE(s.WaitFor([&] { return s.PcAttr(24, 17) == 0x4F; })) << s.Row(17);
   s.Send(vt::kEnter);
 
   // The viewer: the file's 16 lines on rows 1 to 16.
