@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   debitor::ResetInput();
   debitor::ResetFileFaults();
   debitor::InitMouse();
-  debitor::PrinterName = {};
-  std::copy(debitor::kLocalPrinter.begin(), debitor::kLocalPrinter.end(), debitor::PrinterName.begin());
+  debitor::SetPrinterName(std::string_view(debitor::kLocalPrinter.data(), debitor::kLocalPrinter.size()));
   machine.printer.failOpen = printerRefuses;
   machine.printer.failWriteAt = printerFailsAt;
   Script(machine.terminal, input);

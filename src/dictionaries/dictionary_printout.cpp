@@ -96,7 +96,7 @@ bool MakeDictionaryPrintout(const DictionaryDescriptor& d, const CalendarDate& t
 
 namespace {
 
-// The whole printout of the open dictionary into ReportHandle; false at the
+// The whole printout of the open dictionary into ReportHandle(); false at the
 // first failure.
 bool WriteAll(DictionaryFile& dict) {
   return MakeDictionaryPrintout(
@@ -107,7 +107,7 @@ bool WriteAll(DictionaryFile& dict) {
         return true;
       },
       [](std::string_view bytes) {
-        return FileWrite(ReportHandle, static_cast<uint16_t>(bytes.size()), bytes.data());
+        return FileWrite(ReportHandle(), static_cast<uint16_t>(bytes.size()), bytes.data());
       });
 }
 
@@ -117,15 +117,15 @@ void PrintDictionary(DictionaryFile& dict) {
   static const std::string kFailed = Cp("Ошибка чтения/записи");
   // REPORT.TXT must be a file of its own: cutting it through a link to a
   // book would empty that book (the dictionary being printed among them).
-  if (!FileCreateOutput(ReportHandle, kPrintoutFile)) {
+  if (!FileCreateOutput(ReportHandle(), kPrintoutFile)) {
     ShowMessage(kFailed);
     return;
   }
   bool written = WriteAll(dict);
   // A printout that stopped half way is of no use, and on a full disk it
   // would keep the last free bytes from the books' own free-space checks.
-  if (!written) FileTruncate(ReportHandle, 0);
-  FileClose(ReportHandle);
+  if (!written) FileTruncate(ReportHandle(), 0);
+  FileClose(ReportHandle());
   if (!written) {
     ShowMessage(kFailed);
     return;

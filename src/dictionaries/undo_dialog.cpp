@@ -52,13 +52,13 @@ bool WriteLine(const std::string& text78) {
   std::string line = text78;
   line.resize(78, ' ');
   line += "\r\n";
-  return FileWriteBlock(ReportHandle, static_cast<uint32_t>(line.size()), line.data());
+  return FileWriteBlock(ReportHandle(), static_cast<uint32_t>(line.size()), line.data());
 }
 
 }  // namespace
 
 bool WriteBookLog(std::string_view book, const std::string* record) {
-  if (!FileCreateOutput(ReportHandle, kLogFile)) return false;
+  if (!FileCreateOutput(ReportHandle(), kLogFile)) return false;
   bool ok = WriteLine(Cp("Журнал изменений: ") + std::string(book));
   ok = ok && WriteLine("");
   LogReader reader;
@@ -84,11 +84,11 @@ bool WriteBookLog(std::string_view book, const std::string* record) {
   }
   if (ok && shown == 0) ok = WriteLine(Cp("Изменений нет."));
   if (!ok) {
-    FileTruncate(ReportHandle, 0);
-    FileClose(ReportHandle);
+    FileTruncate(ReportHandle(), 0);
+    FileClose(ReportHandle());
     return false;
   }
-  FileClose(ReportHandle);
+  FileClose(ReportHandle());
   return true;
 }
 

@@ -15,7 +15,10 @@
 
 namespace debitor {
 
-FileHandle ReportHandle = kNoFile;
+FileHandle& ReportHandle() {
+  static FileHandle handle = kNoFile;
+  return handle;
+}
 
 namespace {
 

@@ -15,7 +15,7 @@ using FileHandle = int;  // an operating-system file descriptor
 constexpr FileHandle kNoFile = -1;
 
 // The one shared handle of the text file being written or shown.
-extern FileHandle ReportHandle;
+FileHandle& ReportHandle();
 
 // Every open and create takes only a regular file: anything else (a FIFO,
 // a device, a directory) is refused without waiting, as a file that cannot

@@ -28,7 +28,7 @@ const std::vector<std::string>& HelpTexts() {
   return kTexts;
 }
 
-// Writes the whole help file on ReportHandle; false when a line fails.
+// Writes the whole help file on ReportHandle(); false when a line fails.
 bool WriteHelpLines() {
   const auto& texts = HelpTexts();
   PString line;
@@ -41,7 +41,7 @@ bool WriteHelpLines() {
     CopyBytes(text.data(), line.Data() + indent, static_cast<uint16_t>(n));
     SetLength(line, kHelpLineWidth);
     AppendCrLf(line);
-    if (!FileWrite(ReportHandle, kHelpLineWidth + 2, line.Data())) return false;
+    if (!FileWrite(ReportHandle(), kHelpLineWidth + 2, line.Data())) return false;
   }
   return true;
 }
@@ -49,9 +49,9 @@ bool WriteHelpLines() {
 }  // namespace
 
 void ShowHelp() {
-  if (FileCreateOutput(ReportHandle, kHelpFile)) {
+  if (FileCreateOutput(ReportHandle(), kHelpFile)) {
     bool written = WriteHelpLines();
-    FileClose(ReportHandle);
+    FileClose(ReportHandle());
     if (written) {
       ViewTextFile(kHelpFile, kHelpFile);
       return;

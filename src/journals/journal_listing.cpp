@@ -43,7 +43,7 @@ class ListingWriter {
 
   bool Flush() {
     if (block_.empty()) return true;
-    bool ok = FileWrite(ReportHandle, static_cast<uint16_t>(block_.size()), block_.data());
+    bool ok = FileWrite(ReportHandle(), static_cast<uint16_t>(block_.size()), block_.data());
     block_.clear();
     return ok;
   }
@@ -63,8 +63,8 @@ void BlankLine(PString& line, int width) {
 // keep the last free bytes from the journal's own free-space checks: it is
 // emptied before it is closed.
 bool Fail() {
-  FileTruncate(ReportHandle, 0);
-  FileClose(ReportHandle);
+  FileTruncate(ReportHandle(), 0);
+  FileClose(ReportHandle());
   ShowMessage(Cp("Ошибка чтения/записи"));
   return false;
 }
@@ -128,7 +128,7 @@ bool MakeJournalListing(const JournalDescriptor& j, const CalendarDate& today, c
 bool WriteJournalListing(JournalStorage& journal) {
   const JournalDescriptor& j = *journal.Descriptor;
   // Refused, with nothing cut, when REPORT.TXT is another name of a book.
-  if (!FileCreateOutput(ReportHandle, kListingFile)) {
+  if (!FileCreateOutput(ReportHandle(), kListingFile)) {
     ShowMessage(Cp("Ошибка чтения/записи"));
     return false;
   }
@@ -141,7 +141,7 @@ bool WriteJournalListing(JournalStorage& journal) {
       },
       [&](std::string_view bytes) { return out.Put(bytes); });
   if (!made || !out.Flush()) return Fail();
-  FileClose(ReportHandle);
+  FileClose(ReportHandle());
   return true;
 }
 

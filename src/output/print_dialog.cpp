@@ -140,7 +140,7 @@ void PrintFromScreen(FileHandle file, uint16_t blockLength, std::string_view tit
     // The printer chosen at start-up is current when it is listed.
     size_t chosen = 0;
     for (size_t i = 0; i < destinations.size(); ++i)
-      if (destinations[i].name == PrinterName.data()) chosen = i;
+      if (destinations[i].name == PrinterName().data()) chosen = i;
     if (!AskWhereToPrint(destinations, chosen, request.copies)) return;
     request.destination = destinations[chosen].name;
   }

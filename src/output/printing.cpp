@@ -11,13 +11,22 @@
 
 namespace debitor {
 
-std::array<char, 128> PrinterName{'P', 'R', 'N', 0};
+// The printer chosen at start-up, NUL-terminated.
+static std::array<char, 128> g_printerName{'P', 'R', 'N', 0};
+
+const std::array<char, 128>& PrinterName() { return g_printerName; }
+
+void SetPrinterName(std::string_view name) {
+  size_t n = name.size() < g_printerName.size() - 1 ? name.size() : g_printerName.size() - 1;
+  CopyBytes(name.data(), g_printerName.data(), static_cast<uint16_t>(n));
+  g_printerName[n] = 0;
+}
 
 namespace {
 
 void SetLocalPrinter() {
-  PrinterName.fill(0);
-  CopyBytes(kLocalPrinter.data(), PrinterName.data(), static_cast<uint16_t>(kLocalPrinter.size()));
+  g_printerName.fill(0);
+  CopyBytes(kLocalPrinter.data(), g_printerName.data(), static_cast<uint16_t>(kLocalPrinter.size()));
 }
 
 PrintOutcome OutcomeOf(PrintStatus status) {
@@ -110,12 +119,12 @@ void SelectPrinter() {
     bool read = FileRead(setup, 3, marker);
     FileClose(setup);
     if (read && EntriesEqual(marker, "Net", 3)) {
-      PrinterName.fill(' ');
+      g_printerName.fill(' ');
       std::string name;
       if (Plat().printer->FindNetworkPrinter(name) && !name.empty()) {
-        size_t n = name.size() < PrinterName.size() - 1 ? name.size() : PrinterName.size() - 1;
-        CopyBytes(name.data(), PrinterName.data(), static_cast<uint16_t>(n));
-        PrinterName[n] = 0;
+        size_t n = name.size() < g_printerName.size() - 1 ? name.size() : g_printerName.size() - 1;
+        CopyBytes(name.data(), g_printerName.data(), static_cast<uint16_t>(n));
+        g_printerName[n] = 0;
         return;
       }
     }
@@ -127,7 +136,7 @@ PrintOutcome PrintFile(FileHandle handle, uint16_t blockLength, const PrintReque
   Printer& printer = *Plat().printer;
   DestinationInfo info;
   PrintStatus described =
-      printer.Describe(request.destination.empty() ? std::string(PrinterName.data()) : request.destination, info);
+      printer.Describe(request.destination.empty() ? std::string(g_printerName.data()) : request.destination, info);
   if (described != PrintStatus::Ok) return OutcomeOf(described);
   if (!info.accepting) return PrintOutcome::NotAccepting;
   PrintJob job;

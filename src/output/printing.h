@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "files/file_services.h"
 #include "platform/printer.h"
@@ -16,7 +17,9 @@
 namespace debitor {
 
 // NUL-terminated name of the printer destination.
-extern std::array<char, 128> PrinterName;
+const std::array<char, 128>& PrinterName();
+// Names the printer as a C string (the bytes after its end as they were).
+void SetPrinterName(std::string_view name);
 
 void SelectPrinter();
 

@@ -267,11 +267,11 @@ void ViewTextFile(std::string_view fileName, std::string_view title, const Viewe
                   std::string_view documentTitle) {
   SaveScreen();
   ClearScreen(kBackgroundCell);
-  if (FileOpen(ReportHandle, fileName))
-    RunViewer(ReportHandle, fileName, title, table, documentTitle);
+  if (FileOpen(ReportHandle(), fileName))
+    RunViewer(ReportHandle(), fileName, title, table, documentTitle);
   else
     ShowMessage(ReadErrorText());
-  FileClose(ReportHandle);
+  FileClose(ReportHandle());
   RestoreScreen();
 }
 

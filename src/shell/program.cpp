@@ -60,7 +60,7 @@ bool WriteFinding(const std::string& utf8) {
     std::string piece = line.substr(at, 78);
     piece.resize(78, ' ');
     piece += "\r\n";
-    if (!FileWriteBlock(ReportHandle, static_cast<uint32_t>(piece.size()), piece.data())) return false;
+    if (!FileWriteBlock(ReportHandle(), static_cast<uint32_t>(piece.size()), piece.data())) return false;
   }
   return true;
 }
@@ -87,7 +87,7 @@ bool RecoverAtStart() {
 void CheckBooksAtStart(bool check) { g_checkAtStart = check; }
 
 void ShowBooksCheck() {
-  if (!FileCreateOutput(ReportHandle, "REPORT.TXT")) {
+  if (!FileCreateOutput(ReportHandle(), "REPORT.TXT")) {
     ShowMessage(Cp("Ошибка чтения/записи"));
     return;
   }
@@ -99,12 +99,12 @@ void ShowBooksCheck() {
   });
   if (found == 0) written = written && WriteFinding("Книги в порядке.");
   if (!written) {
-    FileTruncate(ReportHandle, 0);
-    FileClose(ReportHandle);
+    FileTruncate(ReportHandle(), 0);
+    FileClose(ReportHandle());
     ShowMessage(Cp("Ошибка чтения/записи"));
     return;
   }
-  FileClose(ReportHandle);
+  FileClose(ReportHandle());
   ViewTextFile("REPORT.TXT", Cp("Проверка книг"));
 }
 

@@ -51,7 +51,7 @@ TEST_F(NoBackends, EveryMemberIsThereAndDoesNothing) {
 TEST_F(NoBackends, ThePrinterRefusesEveryJob) {
   WriteFileBytes("PRINTER.STP", "Net");
   SelectPrinter();
-  EXPECT_STREQ(PrinterName.data(), "PRN") << "no network printer to be found";
+  EXPECT_STREQ(PrinterName().data(), "PRN") << "no network printer to be found";
   WriteFileBytes("R.TXT", "line\r\n");
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileOpen(h, "R.TXT"));

@@ -269,7 +269,7 @@ std::string RunOperation(Op op) {
                                                                                                       : message();
       case Op::PrinterSetup:
         SelectPrinter();
-        return PrinterName.data();
+        return PrinterName().data();
       case Op::Check: {
         // How many findings, and the first.
         std::vector<std::string> lines;

@@ -125,7 +125,7 @@ TEST_F(PrintoutTest, EveryFailureAndCrashShowsAMessageAndNeverThePrintout) {
       [&](const SweepRun& run) {
         ASSERT_TRUE(run.succeeded);
         EXPECT_EQ(ReadFileBytes(d.FileName), dictionary);
-        EXPECT_EQ(ReportHandle, kNoFile);
+        EXPECT_EQ(ReportHandle(), kNoFile);
         EXPECT_EQ(ScreenSaveDepth(), 1);
         if (!run.reached) {
           EXPECT_EQ(shown, "Словарь Покупателей");
@@ -157,7 +157,7 @@ TEST_F(PrintoutTest, AReportFileThatCannotBeCreated) {
   term.Key(kEnter);
   Print(CustomersDictionary(), {"Алексеев"});
   EXPECT_EQ(term.StepsLeft(), 0u);
-  EXPECT_EQ(ReportHandle, kNoFile);
+  EXPECT_EQ(ReportHandle(), kNoFile);
 }
 
 TEST_F(PrintoutTest, AReportFileThatIsAnotherNameOfABookIsRefusedAndTheBookKept) {
@@ -189,7 +189,7 @@ TEST_F(PrintoutTest, AReportFileThatIsAnotherNameOfABookIsRefusedAndTheBookKept)
     Print(CustomersDictionary(), {"Алексеев", "Борисов"});
     EXPECT_EQ(shown, "Ошибка чтения/записи");
     EXPECT_EQ(term.StepsLeft(), 0u);
-    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportHandle(), kNoFile);
     EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
     EXPECT_EQ(ReadFileBytes("towar.dic"), dictionary);
     EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journal);

@@ -123,7 +123,7 @@ TEST_F(HelpTest, WriteFailuresShowTheDiskErrorAndNoHelp) {
     EXPECT_NE(title, "SELLSMEN.HLP");
     EXPECT_EQ(term.StepsLeft(), 0u);
     EXPECT_EQ(ReadFileBytes("SELLSMEN.HLP").size(), c.sizeLeft);
-    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportHandle(), kNoFile);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(HelpTest, CreateFailureShowsTheDiskError) {
     EXPECT_EQ(message, "Ошибка чтения/записи на диск !");
     EXPECT_EQ(term.StepsLeft(), 0u);
     EXPECT_EQ(ReadFileBytes("towar.dic"), "goods dictionary");
-    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportHandle(), kNoFile);
   }
 }
 

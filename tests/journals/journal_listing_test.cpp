@@ -81,7 +81,7 @@ TEST_F(JournalListing, ThreeRecordsMakeElevenLines) {
                         JRecord("05.03.98", "123456789012345", "Петров", "Доски", "1250.00"),
                         JRecord("07.03.98", "B-7", "Сидоров", "Краска", "0.50")});
   ASSERT_TRUE(WriteJournalListing(journal));
-  EXPECT_EQ(ReportHandle, kNoFile);
+  EXPECT_EQ(ReportHandle(), kNoFile);
   const std::string file = ReadFileBytes("REPORT.TXT");
   ASSERT_EQ(file.size(), 847u);
 
@@ -122,7 +122,7 @@ TEST_F(JournalListing, ShownInTheViewerUnderTheJournalsTitle) {
   EXPECT_EQ(title, "Оплачено за товар, услугу");
   EXPECT_EQ(firstRecord, "│01.03.98│A-1       ");
   EXPECT_EQ(ScreenCells(), before);
-  EXPECT_EQ(ReportHandle, kNoFile);
+  EXPECT_EQ(ReportHandle(), kNoFile);
 }
 
 TEST_F(JournalListing, AFileThatCannotBeMadeGivesTheMessageAndNoViewer) {
@@ -134,7 +134,7 @@ TEST_F(JournalListing, AFileThatCannotBeMadeGivesTheMessageAndNoViewer) {
   EXPECT_EQ(term.StepsLeft(), 0u);
   EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("Выход"), std::string::npos) << seen;  // no viewer came up
-  EXPECT_EQ(ReportHandle, kNoFile);
+  EXPECT_EQ(ReportHandle(), kNoFile);
 }
 
 // REPORT.TXT that is another name of a book (a link left by a copy or a
@@ -160,7 +160,7 @@ TEST_F(JournalListing, AListingFileThatIsAnotherNameOfABookIsNotCut) {
     EXPECT_EQ(term.StepsLeft(), 0u);
     EXPECT_NE(seen.find("Ошибка чтения/записи"), std::string::npos) << seen;
     EXPECT_EQ(ReadFileBytes(c.target), before);
-    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportHandle(), kNoFile);
   }
 }
 
@@ -249,7 +249,7 @@ TEST_F(JournalListing, EveryFailureStopsTheListingCleanly) {
         return listed;
       },
       [&](const SweepRun& run) {
-        EXPECT_EQ(ReportHandle, kNoFile) << run.Name();
+        EXPECT_EQ(ReportHandle(), kNoFile) << run.Name();
         EXPECT_EQ(ScreenSaveDepth(), 1) << run.Name();
         EXPECT_EQ(ReadFileBytes("SELL1.BAS"), journalBytes) << run.Name();
         if (run.succeeded) {

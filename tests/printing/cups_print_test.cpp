@@ -122,7 +122,7 @@ TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProgramsPrinter) {
   CupsPrinter programs;  // what the program installs: a CUPS printer as it comes
   UsePrinter(&programs);
   SelectPrinter();
-  EXPECT_STREQ(PrinterName.data(), "PRN");
+  EXPECT_STREQ(PrinterName().data(), "PRN");
   Steady::time_point pressed;
   long long elapsed = -1;
   term.Keys({kRight, kEnter});  // the printer window, the default queue current
@@ -144,7 +144,7 @@ TEST_F(CupsPrintTest, HelpPrintsOnTheDefaultQueueThroughTheProgramsPrinter) {
 TEST_F(CupsPrintTest, NetReachesTheFirstNetworkQueueThatAcceptsJobs) {
   WriteFileBytes("PRINTER.STP", "Net");
   SelectPrinter();
-  EXPECT_STREQ(PrinterName.data(), "net");
+  EXPECT_STREQ(PrinterName().data(), "net");
 
   // Every byte value, CP866 and controls included, in blocks of one line.
   std::string bytes;
@@ -164,7 +164,7 @@ TEST_F(CupsPrintTest, NetReachesTheFirstNetworkQueueThatAcceptsJobs) {
 TEST_F(CupsPrintTest, NetInCapitalsPrintsOnTheDefaultQueue) {
   WriteFileBytes("PRINTER.STP", "NET");
   SelectPrinter();
-  EXPECT_STREQ(PrinterName.data(), "PRN");
+  EXPECT_STREQ(PrinterName().data(), "PRN");
   std::string report = "\xE1\xE3\xAC\xAC\xA0  1.00\r\n\xA8\xE2\xAE\xA3  2.00\r\nno end";
   WriteFileBytes("SELL_REP.TXT", report);
   EXPECT_NE(PrintFromViewer("SELL_REP.TXT", false), kPrinterError);
@@ -176,7 +176,7 @@ TEST_F(CupsPrintTest, AServerThatDoesNotAnswerIsSaidSo) {
   server.Stop();
   WriteFileBytes("PRINTER.STP", "Net");
   SelectPrinter();  // nothing to ask: silently the local printer
-  EXPECT_STREQ(PrinterName.data(), "PRN");
+  EXPECT_STREQ(PrinterName().data(), "PRN");
   WriteFileBytes("R.TXT", "line\r\n");
   EXPECT_EQ(Line(PrintFromViewer("R.TXT", true, {}), "Нет связи с сервером печати"), "Нет связи с сервером печати");
   EXPECT_EQ(ReadFileBytes("R.TXT"), "line\r\n");
@@ -189,7 +189,7 @@ TEST_F(CupsPrintTest, AStoppedQueueOrAnUnknownPrinterIsSaidSo) {
   // The list: local (the default), anet, net, pdf, zdead.
   EXPECT_EQ(Line(PrintFromViewer("R.TXT", true, {kDown, kEnter}), "Очередь принтера остановлена"),
             "Очередь принтера остановлена");
-  std::strcpy(PrinterName.data(), "nosuch");
+  SetPrinterName("nosuch");
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileOpen(h, "R.TXT"));
   EXPECT_EQ(PrintFile(h, 80, PrintRequest{}), PrintOutcome::NoSuchPrinter);
@@ -300,7 +300,7 @@ TEST_F(MachineTest, NoPrinterSetUpIsSaidSo) {
 // error is shown, the viewer answers at once, and the job comes out when the
 // printer is started again.
 TEST_F(CupsPrintTest, APrintToAStoppedPrinterStaysQueuedAndShowsNoError) {
-  std::strcpy(PrinterName.data(), "local");
+  SetPrinterName("local");
   ASSERT_TRUE(SetPrinterStopped("local", true)) << cupsLastErrorString();
   std::string report;
   for (int i = 0; i < 30; ++i) report += std::string(78, 'x') + "\r\n";
@@ -331,7 +331,7 @@ TEST_F(CupsPrintTest, APrintToAStoppedPrinterStaysQueuedAndShowsNoError) {
 // cancelled, even on a stopped printer where it would otherwise wait.
 TEST_F(CupsPrintTest, AFileThatCannotBeReadToItsEndCancelsItsJob) {
   ASSERT_TRUE(SetPrinterStopped("local", true)) << cupsLastErrorString();
-  std::strcpy(PrinterName.data(), "local");
+  SetPrinterName("local");
   WriteFileBytes("R.TXT", std::string(600, 'r'));
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileOpen(h, "R.TXT"));
@@ -345,7 +345,7 @@ TEST_F(CupsPrintTest, AFileThatCannotBeReadToItsEndCancelsItsJob) {
 // A network printer that does not answer: the server has the job and keeps
 // trying; the print is done for the program, and the job is not cancelled.
 TEST_F(CupsPrintTest, AJobForAPrinterThatDoesNotAnswerIsLeftToTheServer) {
-  std::strcpy(PrinterName.data(), "zdead");
+  SetPrinterName("zdead");
   WriteFileBytes("R.TXT", "line\r\n");
   FileHandle h = kNoFile;
   ASSERT_TRUE(FileOpen(h, "R.TXT"));

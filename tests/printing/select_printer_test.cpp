@@ -62,9 +62,9 @@ TEST_F(SelectPrinterTest, SetupFileChoosesBetweenLocalAndNetwork) {
       if (c.readOnly) chmod(c.fileName, 0444);
     }
     machine.printer.networkPrinters = c.networkPrinters;
-    std::strcpy(PrinterName.data(), "stale");
+    SetPrinterName("stale");
     SelectPrinter();
-    EXPECT_STREQ(PrinterName.data(), c.expected);
+    EXPECT_STREQ(PrinterName().data(), c.expected);
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(SelectPrinterTest, SetupFileNameInSmallLettersIsFoundInATurkishLocale) {
     WriteFileBytes("printer.stp", "Net");
     machine.printer.networkPrinters = {"office"};
     SelectPrinter();
-    EXPECT_STREQ(PrinterName.data(), "office");
+    EXPECT_STREQ(PrinterName().data(), "office");
   }
   setlocale(LC_ALL, "C");
   unsetenv("LOCPATH");
@@ -95,14 +95,14 @@ TEST_F(SelectPrinterTest, NetworkNameIsPaddedWithBlanksAfterItsNul) {
   WriteFileBytes("PRINTER.STP", "Net");
   machine.printer.networkPrinters = {"office"};
   SelectPrinter();
-  EXPECT_EQ(std::string(PrinterName.data(), 7), std::string("office\0", 7));
-  EXPECT_EQ(PrinterName[127], ' ');
+  EXPECT_EQ(std::string(PrinterName().data(), 7), std::string("office\0", 7));
+  EXPECT_EQ(PrinterName()[127], ' ');
 
   // And the local name leaves nothing of it behind.
   std::filesystem::remove("PRINTER.STP");
   SelectPrinter();
-  EXPECT_EQ(std::string(PrinterName.data(), 4), std::string("PRN\0", 4));
-  EXPECT_EQ(PrinterName[10], 0);
+  EXPECT_EQ(std::string(PrinterName().data(), 4), std::string("PRN\0", 4));
+  EXPECT_EQ(PrinterName()[10], 0);
 }
 
 TEST_F(SelectPrinterTest, PrintingGoesToTheChosenDestination) {

@@ -125,7 +125,7 @@ TEST_F(ViewerTest, DrawsTheLayoutAndPutsTheScreenBack) {
   EXPECT_EQ(c.background, 0x78 << 8 | 0xB1);
   EXPECT_EQ(ScreenCells(), before);
   EXPECT_EQ(ScreenSaveDepth(), 1);
-  EXPECT_EQ(ReportHandle, kNoFile);
+  EXPECT_EQ(ReportHandle(), kNoFile);
 }
 
 struct ScrollCase {
@@ -343,7 +343,7 @@ TEST_F(ViewerTest, UnreadableFilesGiveTheReadError) {
     EXPECT_EQ(message, "Ошибка чтения с диска !");
     EXPECT_EQ(term.StepsLeft(), 0u);
     EXPECT_EQ(ScreenCells(), before);
-    EXPECT_EQ(ReportHandle, kNoFile);
+    EXPECT_EQ(ReportHandle(), kNoFile);
   }
 }
 
