@@ -9,6 +9,7 @@
 #include "cli/answer.h"
 #include "cli/book_fields.h"
 #include "cli/command_date.h"
+#include "cli/quiet_text.h"
 #include "cli/snapshot.h"
 #include "files/file_services.h"
 #include "files/temporary_file.h"
@@ -87,24 +88,11 @@ Outcome RunAgingCommand(const Invocation& inv) {
     return BooksFailure(s, inv.DataDir);
   };
   answer.Text = [&](const TextPut& put) {
-    LedgerBooks books;
-    if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return BooksFailure(s, inv.DataDir);
-    FileHandle text = kNoFile;
-    if (!FileCreateTemporary(text)) {
-      CloseLedgerBooks(books);
-      return Failure("cannot make a private file");
-    }
-    ReportRun run(ReportRun::Quiet);
-    LedgerStatus s = WriteAgingText(run, books, choice, text);
-    Outcome outcome = s == LedgerStatus::Done ? Done() : BooksFailure(s, inv.DataDir);
-    if (outcome.Ok()) {
-      std::vector<char> buffer(1 << 16);
-      FileSeek(text, 0);
-      for (uint32_t got; (got = FileReadSome(text, static_cast<uint32_t>(buffer.size()), buffer.data())) > 0;)
-        if (!put(std::string_view(buffer.data(), got))) break;
-    }
-    FileClose(text);
-    return outcome;
+    return QuietReportText(
+        [&](ReportRun& run, const LedgerBooks& books, FileHandle text) {
+          return WriteAgingText(run, books, choice, text);
+        },
+        [&](LedgerStatus status) { return BooksFailure(status, inv.DataDir); }, put);
   };
   return Deliver(inv, answer);
 }

@@ -264,24 +264,24 @@ Outcome Parse(const std::vector<std::string>& args, Invocation& inv, const Comma
         value = a.substr(eq + 1);
         inlineValue = true;
       }
-      const OptionSpec* spec = nullptr;
+      const OptionSpec* option = nullptr;
       for (const OptionSpec& o : synopsis.Options)
-        if (o.Name == name) spec = &o;
-      if (!spec) return WrongCommandLine("unknown option '" + name + "' for " + inv.Command);
+        if (o.Name == name) option = &o;
+      if (!option) return WrongCommandLine("unknown option '" + name + "' for " + inv.Command);
       if (inv.Has(name)) return WrongCommandLine(name + " is given twice");
-      if (spec->Value.empty()) {
+      if (option->Value.empty()) {
         if (inlineValue) return WrongCommandLine(name + " takes no value");
       } else if (!inlineValue) {
-        if (i + 1 >= rest.size()) return WrongCommandLine(name + " needs " + std::string(spec->Value));
+        if (i + 1 >= rest.size()) return WrongCommandLine(name + " needs " + std::string(option->Value));
         value = rest[++i];
       }
-      if (spec->Value == "DATE" && !ParseCommandDate(value))
+      if (option->Value == "DATE" && !ParseCommandDate(value))
         return WrongCommandLine("not a date: '" + value + "' (DD.MM.YYYY, DD.MM.YY or YYYY-MM-DD)");
-      if (spec->Value == "F" && !FindOutputFormat(value))
+      if (option->Value == "F" && !FindOutputFormat(value))
         return WrongCommandLine("unknown format '" + value + "'");
-      if (!spec->Value.empty() && value.empty()) return WrongCommandLine(name + " needs " + std::string(spec->Value));
+      if (!option->Value.empty() && value.empty()) return WrongCommandLine(name + " needs " + std::string(option->Value));
       // A file of the answer is named from where the command was given.
-      if (spec->Value == "FILE" && value[0] != '/') {
+      if (option->Value == "FILE" && value[0] != '/') {
         char* here = getcwd(nullptr, 0);
         if (!here) return Failure("cannot tell the current directory: " + ErrorText(errno));
         value = std::string(here) + "/" + value;

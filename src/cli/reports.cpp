@@ -13,6 +13,7 @@
 #include "cli/book_fields.h"
 #include "cli/output_file.h"
 #include "cli/quiet_platform.h"
+#include "cli/quiet_text.h"
 #include "cli/snapshot.h"
 #include "common/convert.h"
 #include "common/cp866.h"
@@ -118,16 +119,10 @@ Outcome ReportText(const char* file, Make make, const TextPut& put) {
   if (!made) return Failure(std::string("cannot make ") + file + " in the private directory");
   FileHandle h = kNoFile;
   if (!FileOpenRead(h, file)) return Failure(std::string("cannot read ") + file + " in the private directory");
-  std::vector<char> buffer(1 << 16);
-  Outcome outcome = Done();
-  for (;;) {
-    uint32_t got = FileReadSome(h, static_cast<uint32_t>(buffer.size()), buffer.data());
-    if (got == 0) break;
-    if (!put(std::string_view(buffer.data(), got))) break;
-  }
+  PutFileText(h, put);
   FileClose(h);
   FileDelete(file);
-  return outcome;
+  return Done();
 }
 
 // The customer's 15 bytes as the books hold them: the dictionary's entry
@@ -424,25 +419,12 @@ Outcome RunStatementCommand(const Invocation& inv) {
     return Done();
   };
   answer.Text = [&](const TextPut& put) {
-    LedgerBooks books;
-    if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
-    FileHandle text = kNoFile;
-    if (!FileCreateTemporary(text)) {
-      CloseLedgerBooks(books);
-      return Failure("cannot make a private file");
-    }
-    ReportRun run(ReportRun::Quiet);
-    run.Period = period;
-    LedgerStatus s = WriteStatementText(run, books, name.data(), *firm, text);
-    Outcome outcome = s == LedgerStatus::Done ? Done() : LedgerFailure(s, inv.DataDir);
-    if (outcome.Ok()) {
-      std::vector<char> buffer(1 << 16);
-      FileSeek(text, 0);
-      for (uint32_t got; (got = FileReadSome(text, static_cast<uint32_t>(buffer.size()), buffer.data())) > 0;)
-        if (!put(std::string_view(buffer.data(), got))) break;
-    }
-    FileClose(text);
-    return outcome;
+    return QuietReportText(
+        [&](ReportRun& run, const LedgerBooks& books, FileHandle text) {
+          run.Period = period;
+          return WriteStatementText(run, books, name.data(), *firm, text);
+        },
+        [&](LedgerStatus status) { return LedgerFailure(status, inv.DataDir); }, put);
   };
   return Deliver(inv, answer);
 }
