@@ -21,20 +21,6 @@ namespace debitor {
 
 namespace {
 
-constexpr Column kSalesColumns[] = {
-    {"date", "Дата", CellKind::Date},
-    {"document", "Документ", CellKind::Text},
-    {"customer", "Покупатель", CellKind::Text},
-    {"item", "Товар или услуга", CellKind::Text},
-    {"amount", "Сумма", CellKind::Amount},
-};
-constexpr Column kPaymentsColumns[] = {
-    {"date", "Дата", CellKind::Date},
-    {"document", "Документ", CellKind::Text},
-    {"customer", "Покупатель", CellKind::Text},
-    {"item", "Форма оплаты", CellKind::Text},
-    {"amount", "Сумма", CellKind::Amount},
-};
 constexpr Column kCustomerColumns[] = {{"name", "Покупатель", CellKind::Text}};
 constexpr Column kGoodsColumns[] = {{"name", "Товар или услуга", CellKind::Text}};
 constexpr Column kPaymentFormColumns[] = {{"name", "Форма оплаты", CellKind::Text}};
@@ -48,9 +34,9 @@ struct ExportedBook {
   const DictionaryDescriptor& (*Dictionary)();  // for a dictionary
 };
 
-constexpr ExportedBook kBooks[] = {
-    {"sales", "Продажи", kSalesColumns, &SalesJournal, nullptr},
-    {"payments", "Оплаты", kPaymentsColumns, &PaymentsJournal, nullptr},
+const ExportedBook kBooks[] = {
+    {"sales", "Продажи", JournalColumns(false), &SalesJournal, nullptr},
+    {"payments", "Оплаты", JournalColumns(true), &PaymentsJournal, nullptr},
     {"customers", "Покупатели", kCustomerColumns, nullptr, &CustomersDictionary},
     {"goods", "Товары и услуги", kGoodsColumns, nullptr, &GoodsDictionary},
     {"payment-forms", "Формы оплаты", kPaymentFormColumns, nullptr, &PaymentFormsDictionary},

@@ -191,10 +191,15 @@ TableResult WriteShownRows(JournalStorage& journal, TableWriter& writer) {
 
 }  // namespace
 
+std::span<const Column> JournalColumns(bool payments) {
+  if (payments) return kPaymentsColumns;
+  return kSalesColumns;
+}
+
 void PrintJournalListing(JournalStorage& journal) {
   if (!WriteJournalListing(journal)) return;
   const bool payments = journal.Descriptor == &PaymentsJournal();
-  ViewerTable table{payments ? std::span<const Column>(kPaymentsColumns) : std::span<const Column>(kSalesColumns),
+  ViewerTable table{JournalColumns(payments),
                     Cp866ToUtf8(journal.Descriptor->Title),
                     [&journal](TableWriter& writer) { return WriteShownRows(journal, writer); }};
   ViewTextFile(kListingFile, journal.Descriptor->Title, &table);

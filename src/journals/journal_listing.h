@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "console/clock.h"
+#include "output/viewer.h"
 #include "journals/journal_storage.h"
 
 namespace debitor {
@@ -34,5 +36,9 @@ bool MakeJournalListing(const JournalDescriptor& journal, const CalendarDate& to
 
 // WriteJournalListing, then the file in the viewer under the journal's title.
 void PrintJournalListing(JournalStorage& journal);
+
+// A journal's records as table rows: date, document, customer, item (the
+// goods of a sale, the payment form of a payment) and amount.
+std::span<const Column> JournalColumns(bool payments);
 
 }  // namespace debitor
