@@ -32,6 +32,9 @@ rm -rf "$runs"
 mkdir -p "$runs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Only what a library keeps on purpose (tools/sanitizers/lsan.supp): pango's
+# fontconfig set, loaded once per process by the first input that makes a PDF.
+export LSAN_OPTIONS="suppressions=$here/tools/sanitizers/lsan.supp"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_one() {
   local target="$1" dir="$runs/$1"
