@@ -17,6 +17,7 @@
 #include "ledger/receivables.h"
 #include "reports/aging_report.h"
 #include "reports/report_frame.h"
+#include "reports/report_tables.h"
 
 namespace debitor {
 
@@ -48,18 +49,14 @@ Outcome RunAgingCommand(const Invocation& inv) {
     return WrongCommandLine("--buckets takes 1 to 8 rising whole days, as 30,60,90,180: " + *list);
 
   // The columns: their names kept here for the answer's life.
-  std::vector<std::string> keys = AgingBucketKeys(choice.Bounds), titles = AgingBucketTitles(choice.Bounds);
-  std::vector<Column> columns = {{"customer", "Покупатель", CellKind::Text},
-                                 {"balance", "Сальдо", CellKind::Amount},
-                                 {"advance", "Аванс", CellKind::Amount}};
-  for (size_t b = 0; b < keys.size(); ++b) columns.push_back({keys[b], titles[b], CellKind::Amount});
+  const AgingColumns columns(choice);
 
   BookSnapshot snapshot;
   if (Outcome taken = snapshot.Take(inv.DataDir, kAgingBooks); !taken.Ok()) return taken;
 
   Answer answer;
-  answer.Title = "Анализ задолженности";
-  answer.Columns = columns;
+  answer.Title = std::string(kAgingSheet);
+  answer.Columns = columns.Columns();
   answer.Rows = [&](const RowPut& put) {
     LedgerBooks books;
     if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return BooksFailure(s, inv.DataDir);
@@ -68,20 +65,7 @@ Outcome RunAgingCommand(const Invocation& inv) {
       CloseLedgerBooks(books);
       return Failure("cannot make the work files");
     }
-    LedgerStatus s = LedgerStatus::Done;
-    {
-      AgedReceivables aged(books, choice.AsOf, choice.Bounds, work, {});
-      s = aged.Prepare();
-      if (s == LedgerStatus::Done) s = aged.Sum();
-      if (s == LedgerStatus::Done)
-        s = aged.ForEach([&](const AgingRow& row) {
-          if (row.Empty()) return true;
-          std::vector<Cell> cells = {TextCell(FieldText(reinterpret_cast<const char*>(row.Name), kDictionaryEntrySize)),
-                                     AmountCell(row.Balance), AmountCell(row.Advance)};
-          for (size_t b = 0; b < row.Buckets; ++b) cells.push_back(AmountCell(row.Open[b]));
-          return put(cells);
-        });
-    }
+    LedgerStatus s = AgingRows(books, choice, work, {}, put);
     CloseLedgerWork(work);
     CloseLedgerBooks(books);
     if (s == LedgerStatus::Done || s == LedgerStatus::Stopped) return Done();

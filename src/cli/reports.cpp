@@ -29,23 +29,11 @@
 #include "reports/statement_report.h"
 #include "ledger/statement.h"
 #include "reports/report_frame.h"
+#include "reports/report_tables.h"
 
 namespace debitor {
 
 namespace {
-
-constexpr Column kBalanceColumns[] = {
-    {"customer", "Покупатель", CellKind::Text},       {"in_dictionary", "В словаре", CellKind::Flag},
-    {"opening", "Сальдо на начало", CellKind::Amount}, {"debit", "Дебет", CellKind::Amount},
-    {"credit", "Кредит", CellKind::Amount},           {"closing", "Сальдо на конец", CellKind::Amount},
-};
-
-constexpr Column kStatementColumns[] = {
-    {"kind", "Вид", CellKind::Text},         {"date", "Дата", CellKind::Date},
-    {"document", "Документ", CellKind::Text}, {"item", "Содержание", CellKind::Text},
-    {"debit", "Дебет", CellKind::Amount},     {"credit", "Кредит", CellKind::Amount},
-    {"balance", "Сальдо", CellKind::Amount},
-};
 
 constexpr std::string_view kReportBooks[] = {kSalesJournalFile, kPaymentsJournalFile, kCustomersFile};
 
@@ -96,15 +84,6 @@ Outcome LedgerFailure(LedgerStatus status, const std::string& dataDir) {
     return Failure("no journals (" + std::string(kSalesJournalFile) + ", " + kPaymentsJournalFile + ") in " + dataDir);
   }
   return Failure("cannot read the books copied from " + dataDir);
-}
-
-std::vector<Cell> BalanceCells(const uint8_t* name, bool inDictionary, const AccountFigures& f) {
-  return {TextCell(FieldText(reinterpret_cast<const char*>(name), kDictionaryEntrySize)),
-          FlagCell(inDictionary),
-          AmountCell(f.Opening),
-          AmountCell(f.Debit),
-          AmountCell(f.Credit),
-          AmountCell(f.Closing())};
 }
 
 // The report file the interactive program makes, made in the private
@@ -223,17 +202,10 @@ Outcome SumAll(const LedgerPeriod& period, RowStore& rows, const std::string& da
     CloseLedgerBooks(books);
     return Failure("cannot make the work files: " + ErrorText(errno));
   }
-  LedgerStatus s = LedgerStatus::Done;
-  {
-    CustomerBalances all(books, period, work, CommandWatch());
-    s = all.Prepare();
-    if (s == LedgerStatus::Done) s = all.Sum();
-    if (s == LedgerStatus::Done)
-      s = all.ForEach([&](const CustomerRow& row) {
-        if (!row.Figures.Empty()) rows.Put(row);
-        return true;
-      });
-  }
+  LedgerStatus s = ShownCustomers(books, period, work, CommandWatch(), [&](const CustomerRow& row) {
+    rows.Put(row);
+    return true;
+  });
   CloseLedgerWork(work);
   CloseLedgerBooks(books);
   if (s != LedgerStatus::Done) return LedgerFailure(s, dataDir);
@@ -265,9 +237,9 @@ Outcome RunAllCustomersCommand(const Invocation& inv) {
   RowStore rows;
   if (!rows.Open()) return Failure("cannot make a private file: " + ErrorText(errno));
   Answer answer;
-  answer.Title = "Все покупатели";
+  answer.Title = std::string(kAllCustomersSheet);
   answer.DocumentTitle = Cp866ToUtf8(ReportDocumentTitle("Полный отчет по покупателям", period));
-  answer.Columns = kBalanceColumns;
+  answer.Columns = BalanceColumns();
   answer.Rows = [&](const RowPut& put) { return rows.Each(put); };
   if (!TextShape(inv)) {
     // The books are read where they are; the rows wait in the private file
@@ -312,10 +284,10 @@ Outcome RunCustomerCommand(const Invocation& inv) {
   if (!outcome.Ok()) return outcome;
 
   Answer answer;
-  answer.Title = "Покупатель";
+  answer.Title = std::string(kCustomerSheet);
   answer.DocumentTitle = Cp866ToUtf8(ReportDocumentTitle(
       inv.Has("--full") ? "Полный отчет по покупателю" : "Краткий отчет по покупателю", period, name.data()));
-  answer.Columns = kBalanceColumns;
+  answer.Columns = BalanceColumns();
   answer.Rows = [&](const RowPut& put) {
     std::vector<Cell> cells = BalanceCells(name.data(), inDictionary, figures);
     put(cells);
@@ -359,11 +331,6 @@ std::optional<std::string> FirmOf(const Invocation& inv) {
   return name;
 }
 
-Cell RecordDateCell(const JournalRecord& r) {
-  if (std::optional<BookDate> d = ValidDate(r.Date)) return DateCell(d->Year + 1900, d->Month, d->Day);
-  return InvalidDateCell(Cp866ToUtf8(std::string_view(r.Date, sizeof r.Date)));
-}
-
 }  // namespace
 
 Outcome RunStatementCommand(const Invocation& inv) {
@@ -380,43 +347,16 @@ Outcome RunStatementCommand(const Invocation& inv) {
   if (Outcome found = FindCustomer(inv.Operands.at(0), name, inDictionary); !found.Ok()) return found;
 
   Answer answer;
-  answer.Title = "Акт сверки";
-  answer.Columns = kStatementColumns;
+  answer.Title = std::string(kStatementSheet);
+  answer.Columns = StatementColumns();
   answer.Rows = [&](const RowPut& put) {
     LedgerBooks books;
     if (LedgerStatus s = OpenLedgerBooks(books); s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
-    AccountFigures figures;
-    bool openingDone = false;
-    auto opening = [&] {
-      openingDone = true;
-      std::vector<Cell> cells = {TextCell("opening"), InvalidDateCell(""), TextCell(""), TextCell(""),
-                                 AmountCell(0),       AmountCell(0),       AmountCell(figures.Opening)};
-      return put(cells);
-    };
-    LedgerStatus s = StatementMovements(
-        books, period, name.data(), CommandWatch(),
-        [&](const StatementLine& l) {
-          if (!openingDone && !opening()) return false;
-          const JournalRecord& r = *l.Record;
-          bool sale = l.Kind == MovementKind::Sale;
-          std::vector<Cell> cells = {TextCell(sale ? "sale" : "payment"),
-                                     RecordDateCell(r),
-                                     TextCell(FieldText(r.DocNumber, sizeof r.DocNumber)),
-                                     TextCell(FieldText(r.Item, sizeof r.Item)),
-                                     AmountCell(sale ? l.Amount : 0),
-                                     AmountCell(sale ? 0 : l.Amount),
-                                     AmountCell(l.Balance)};
-          return put(cells);
-        },
-        figures);
+    LedgerStatus s = StatementRows(books, period, name.data(), CommandWatch(), put);
     CloseLedgerBooks(books);
-    if (s == LedgerStatus::Stopped) return Done();
-    if (s != LedgerStatus::Done) return LedgerFailure(s, inv.DataDir);
-    if (!openingDone && !opening()) return Done();
-    std::vector<Cell> closing = {TextCell("closing"),        InvalidDateCell(""),         TextCell(""), TextCell(""),
-                                 AmountCell(figures.Debit), AmountCell(figures.Credit), AmountCell(figures.Closing())};
-    put(closing);
-    return Done();
+    // A put that gave false is the output's failure, which Deliver reports.
+    if (s == LedgerStatus::Done || s == LedgerStatus::Stopped) return Done();
+    return LedgerFailure(s, inv.DataDir);
   };
   answer.Text = [&](const TextPut& put) {
     return QuietReportText(

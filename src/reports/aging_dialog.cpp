@@ -15,6 +15,7 @@
 #include "reports/aging_report.h"
 #include "reports/report_forms.h"
 #include "reports/report_frame.h"
+#include "reports/report_tables.h"
 
 namespace debitor {
 
@@ -77,7 +78,11 @@ void RunAgingReport() {
     AgingChoice choice;
     if (!ReadChoice(f, choice)) return {.Reopen = true};
     ReportRun run;
-    if (MakeAgingReport(run, choice)) ViewTextFile(kAgingFile, kAgingFile, nullptr, Cp("Анализ задолженности"));
+    if (MakeAgingReport(run, choice)) {
+      const AgingColumns columns(choice);
+      const ViewerTable table = AgingViewerTable(choice, columns);
+      ViewTextFile(kAgingFile, kAgingFile, &table, Cp("Анализ задолженности"));
+    }
     return {.Reopen = true};
   };
   RunForm(form);

@@ -5,6 +5,7 @@
 #include "output/viewer.h"
 #include "reports/report_forms.h"
 #include "reports/report_frame.h"
+#include "reports/report_tables.h"
 
 namespace debitor {
 
@@ -15,8 +16,10 @@ void RunAllCustomersReport() {
     if (f.Result != 1) return {};
     ReportRun run;
     if (!CheckPeriod(FieldData(f, 1), FieldData(f, 2), run.Period)) return {.Reopen = true};
-    if (MakeAllCustomersReport(run))
-      ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT", nullptr, ReportDocumentTitle("Полный отчет по покупателям", run.Period));
+    if (MakeAllCustomersReport(run)) {
+      const ViewerTable table = AllCustomersViewerTable(run.Period);
+      ViewTextFile("ALL_SELL.TXT", "ALL_SELL.TXT", &table, ReportDocumentTitle("Полный отчет по покупателям", run.Period));
+    }
     return {.Reopen = true};
   };
   RunForm(form);

@@ -10,6 +10,7 @@
 #include "output/viewer.h"
 #include "reports/report_forms.h"
 #include "reports/report_frame.h"
+#include "reports/report_tables.h"
 #include "reports/firm_name.h"
 #include "reports/statement_report.h"
 
@@ -58,13 +59,18 @@ void RunCustomerReport() {
     const bool full = f.Result == static_cast<uint8_t>(CustomerReportKind::Full);
     if (f.Result == kStatementButton) {
       std::optional<std::string> firm = AskFirmName();
-      if (firm && MakeStatementReport(run, customer, *firm)) ViewTextFile(kStatementFile, kStatementFile);
+      if (firm && MakeStatementReport(run, customer, *firm)) {
+        const ViewerTable table = StatementViewerTable(run.Period, customer);
+        ViewTextFile(kStatementFile, kStatementFile, &table);
+      }
       return {.Reopen = true};
     }
-    if (MakeCustomerReport(run, customer, static_cast<CustomerReportKind>(f.Result)))
-      ViewTextFile(kReportFile, kReportFile, nullptr,
+    if (MakeCustomerReport(run, customer, static_cast<CustomerReportKind>(f.Result))) {
+      const ViewerTable table = CustomerViewerTable(run.Period, customer);
+      ViewTextFile(kReportFile, kReportFile, &table,
                    ReportDocumentTitle(full ? "Полный отчет по покупателю" : "Краткий отчет по покупателю",
                                        run.Period, customer));
+    }
     return {.Reopen = true};
   };
   RunForm(form);
