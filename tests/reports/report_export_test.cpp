@@ -1,7 +1,8 @@
 // The viewer's export of the reports, headless: each report made through its
 // real dialog, exported with F2, writes the report's table, the same bytes
 // as the command line's answer for the same choice; a spreadsheet holds
-// numbers; a book gone before the export is said, nothing written.
+// numbers; a PDF is the report's text; a book gone before the export is
+// said, nothing written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "reports/customer_report.h"
 #include "reports/report_forms.h"
 #include "support/machine.h"
+#include "support/poppler.h"
 #include "support/readback.h"
 
 namespace debitor::test {
@@ -222,6 +224,18 @@ TEST_F(ReportExport, AnXlsxExportHoldsTheFiguresAsNumbers) {
   CliResult cli = RunCli(Cli({"report", "all-customers", "--format", "xlsx", "--output", "cli.xlsx"}, kPeriod));
   ASSERT_EQ(cli.code, 0) << cli.err;
   EXPECT_EQ(ReadXlsxWithOpenpyxl("cli.xlsx"), sheets);
+}
+
+TEST_F(ReportExport, APdfExportIsTheReportsTextNotItsTable) {
+  if (!PopplerInstalled()) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string message = MakeAndExport(Cases()[0], 4);  // PDF
+  EXPECT_NE(message.find("Файл записан: ALL_SELL.PDF"), std::string::npos) << message;
+  std::string text;
+  for (const std::vector<std::string>& page : PdfTextPages("ALL_SELL.PDF"))
+    for (const std::string& line : page) text += line + "\n";
+  EXPECT_NE(text.find("Полный отчет по покупателям"), std::string::npos) << text;
+  EXPECT_NE(text.find("Покупатель: Чужой"), std::string::npos) << text;
+  EXPECT_EQ(text.find("in_dictionary"), std::string::npos) << text;
 }
 
 TEST_F(ReportExport, ABookGoneBeforeTheExportIsSaidAndNothingIsWritten) {
