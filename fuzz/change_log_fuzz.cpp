@@ -7,15 +7,18 @@
 // Invariants:
 // - a log made by the system, with its book as it stands, verifies sound;
 // - a log cut short, a byte changed, a line dropped, doubled or two lines
-//   swapped is never verified sound (an emptied log is no log; an edit
-//   that puts back the same bytes is not made here, as its entry, last and
-//   dropped, would leave no trace in the book) (with its book as after the last change);
+//   swapped is never verified sound, with its book as after the last change
+//   (an emptied log is no log; an edit that puts back the same bytes is not
+//   made here, as its entry, last and dropped, would leave no trace in the
+//   book; and a log cut after whole entries to the records the book has
+//   come back to is a true log of that book);
 // - after a crash (the log torn in its last line, or whole, with the book as
 //   before or after the last change) settling leaves a log that verifies
 //   sound; settling any altered log leaves one that verifies sound or has a
 //   finding, never a crash or a hang;
 // - nothing is written but the log and the book: the directory holds no
 //   other file afterwards.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -64,6 +67,17 @@ std::vector<std::string> Lines(const std::string& log) {
     at = end + 1;
   }
   return lines;
+}
+
+// The same records, in any order.
+bool SameRecords(const std::string& a, const std::string& b) {
+  auto records = [](const std::string& book) {
+    std::vector<std::string> r;
+    for (size_t at = 0; at + kSize <= book.size(); at += kSize) r.push_back(book.substr(at, kSize));
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  return records(a) == records(b);
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -122,9 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string altered = log;
   bool crash = false;
   switch (in.Below(7)) {
-    case 0:  // cut short anywhere
+    case 0: {  // cut short anywhere
       altered = log.substr(0, 1 + in.Below(static_cast<uint32_t>(log.size() - 1)));
+      // Cut after whole entries, to the records the book holds again now (a
+      // record deleted and put back, maybe elsewhere: the log's digest of a
+      // book sees its records, not their order): such a log is a true log
+      // of the book, and no reader can tell it from one.
+      size_t whole = 0, at = 0;
+      while (whole < lines.size() && at + lines[whole].size() <= altered.size()) at += lines[whole++].size();
+      if (at == altered.size() && whole < bookBefore.size() && SameRecords(bookBefore[whole], book)) return 0;
       break;
+    }
     case 1: {  // one byte changed
       size_t at = in.Below(static_cast<uint32_t>(log.size()));
       altered[at] = static_cast<char>(static_cast<uint8_t>(altered[at]) ^ (1 + in.Below(255)));
@@ -173,6 +195,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(verdict.Sound() || verdict.ReadFailed || !verdict.Findings.empty(), "a verdict that is neither");
   }
   Check(OnlyOwnFiles(), "settling left a file beside the book and the log");
-  (void)book;
   return 0;
 }

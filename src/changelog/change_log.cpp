@@ -315,7 +315,20 @@ SettleResult Settle(FileHandle h, LogEntry& last, bool& haveLast, uint64_t& end)
   // The book's own recovery first: a change left half done is put back.
   const uint32_t rs = BookRecordSizeOf(e.Book);
   if (rs != 0 && !BookUsable(RecoverChange(e.Book, rs))) return SettleResult::Failed;
-  if (!BookHoldsEntryState(e, true) && BookHoldsEntryState(e, false)) {
+  const bool after = BookHoldsEntryState(e, true), before = BookHoldsEntryState(e, false);
+  bool unmade = before && !after;
+  if (before && after) {
+    // Where the change wrote, both states read alike (a record put in
+    // beside a copy of itself, the one removed elsewhere): the whole book's
+    // digest decides, read only in this rare case.
+    BookDigest was = e.Digest, now;
+    if (!e.After.empty()) was.Remove(reinterpret_cast<const uint8_t*>(e.After.data()), e.RecordSize);
+    if (!e.Before.empty()) was.Add(reinterpret_cast<const uint8_t*>(e.Before.data()), e.RecordSize);
+    uint64_t count = 0;
+    if (!DigestOfBook(e.Book, e.RecordSize, count, now)) return SettleResult::Failed;
+    unmade = now == was && !(now == e.Digest);
+  }
+  if (unmade) {
     if (!CutLog(h, lineAt)) return SettleResult::Failed;
     end = lineAt;
     haveLast = EntryBefore(h, lineAt, last);

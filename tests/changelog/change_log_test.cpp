@@ -235,6 +235,41 @@ TEST_F(ChangeLogTest, SettlingCutsOnlyWhatTheBookDoesNotHold) {
   EXPECT_EQ(ReadFileBytes(kLog), firstOnly);  // (the change's own settling cut the old unmade entry)
 }
 
+TEST_F(ChangeLogTest, SettlingTellsAnEditIntoACopyOfItsNeighbourFromItsBookBefore) {
+  // [Альфа, Бета] edited to [Альфа, Альфа]: Бета removed, a second Альфа put
+  // first.  Where the change wrote, the book before it reads as after it (an
+  // Альфа first, two records); only the whole book tells them apart.
+  Start({"Альфа", "Бета"});
+  ASSERT_EQ(Insert("Гамма"), kDictionaryOk);
+  ASSERT_EQ(Delete(2), kDictionaryOk);
+  CloseDictionaryFile(dict);
+  const std::string bookBefore = ReadFileBytes(kBook);
+  ASSERT_EQ(bookBefore, Bytes({"Альфа", "Бета"}));
+  const std::string logBefore = ReadFileBytes(kLog);
+  const std::string copy = Entry("Альфа");
+  RecordChange edit;
+  edit.recordSize = 15;
+  edit.deleteAt = 1;
+  edit.insertAt = 0;
+  edit.record = copy.data();
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpen(h, kBook));
+  ASSERT_EQ(ChangeBook(h, kBook, edit), ChangeResult::Done);
+  FileClose(h);
+  const std::string logAfter = ReadFileBytes(kLog), bookAfter = ReadFileBytes(kBook);
+  ASSERT_EQ(bookAfter, Bytes({"Альфа", "Альфа"}));
+
+  // A crash after the entry, before the book: the entry goes.
+  WriteFileBytes(kBook, bookBefore);
+  EXPECT_EQ(SettleChangeLog(), SettleResult::CutUnmade);
+  EXPECT_EQ(ReadFileBytes(kLog), logBefore);
+  // The change made: the entry stays.
+  WriteFileBytes(kLog, logAfter);
+  WriteFileBytes(kBook, bookAfter);
+  EXPECT_EQ(SettleChangeLog(), SettleResult::Clean);
+  EXPECT_EQ(ReadFileBytes(kLog), logAfter);
+}
+
 TEST_F(ChangeLogTest, VerifyFindsTheFirstEntryThatDoesNotHold) {
   Start({"Альфа", "Бета"});
   ASSERT_EQ(Insert("Гамма"), kDictionaryOk);
