@@ -163,7 +163,7 @@ bool IsKnownFileOtherThan(std::string_view name, const struct stat& self) {
   return false;
 }
 
-bool Create(FileHandle& handle, std::string_view name, bool output) {
+bool Create(FileHandle& handle, std::string_view name, bool output, bool cut = true) {
   if (!BareName(name)) return false;
   // The create and its cut count as one write of the seam: refused, it makes
   // and cuts nothing; at a crash it is carried out and nothing after it.
@@ -177,6 +177,11 @@ bool Create(FileHandle& handle, std::string_view name, bool output) {
   if (output && IsKnownFileOtherThan(name, st)) {
     ::close(fd);
     return false;
+  }
+  if (!cut) {
+    if (!existed) TellHandle(FileChange::Created, fd, true);
+    handle = fd;
+    return true;
   }
   TellHandle(FileChange::Created, fd, !existed);
   // A file that is empty already is not cut: on some file systems (ext4) a
@@ -209,6 +214,8 @@ bool FileOpenRead(FileHandle& handle, std::string_view name) { return OpenExisti
 bool FileCreate(FileHandle& handle, std::string_view name) { return Create(handle, name, false); }
 
 bool FileCreateOutput(FileHandle& handle, std::string_view name) { return Create(handle, name, true); }
+
+bool FileOpenOutput(FileHandle& handle, std::string_view name) { return Create(handle, name, true, false); }
 
 bool IsAnotherNameOfAKnownFile(std::string_view name) {
   if (!BareName(name)) return false;
@@ -306,6 +313,15 @@ bool FileDelete(std::string_view name) {
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT && !g_faults.crashed;
   if (!CarriedOut(NextWrite(false))) return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+bool FileRename(std::string_view from, std::string_view to) {
+  if (!BareName(from) || !BareName(to)) return false;
+  const std::string source = Resolve(from), target = Resolve(to);
+  struct stat st;
+  if (lstat(source.c_str(), &st) != 0) return false;
+  if (!CarriedOut(NextWrite(false))) return false;
+  return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 void FileSeek(FileHandle handle, uint64_t position) { ::lseek(handle, static_cast<off_t>(position), SEEK_SET); }

@@ -31,6 +31,10 @@ bool FileCreate(FileHandle& handle, std::string_view name);
 // FileCreate for a work or output file: refused, with nothing cut, when the
 // file is another name of a book or of another work file (known_files.h).
 bool FileCreateOutput(FileHandle& handle, std::string_view name);
+// FileCreateOutput for a file rewritten in place: an existing file keeps
+// its bytes (the caller writes over them and sets the length at the end);
+// a missing one is created.  Refused as FileCreateOutput refuses.
+bool FileOpenOutput(FileHandle& handle, std::string_view name);
 // Whether the file of that name is, through a link, the same file as one of
 // the other files of known_files.h.  False when it does not exist.
 bool IsAnotherNameOfAKnownFile(std::string_view name);
@@ -87,6 +91,10 @@ bool FileSyncDirectory();
 // link, or anything else) of that name exists already, whatever the case of
 // its name.  The handle is stored only on success.
 bool FileCreateNew(FileHandle& handle, std::string_view name);
+// Gives the file of the name `from` (any letter case) the name `to` (any
+// letter case; a file of that name is replaced), as rename(2): an open
+// handle keeps its file.  A name made durable only by FileSyncDirectory.
+bool FileRename(std::string_view from, std::string_view to);
 // Removes the file of that name (any letter case).  True when no such file
 // is left: removed now or there was none.
 bool FileDelete(std::string_view name);
@@ -110,9 +118,9 @@ std::string FileNameOnDisk(std::string_view name);
 // FileOpenRead): a failed one opens nothing.  Writes are the calls that
 // change what is on disk or make it durable: FileWrite (a zero-length write,
 // a cut, included), FileWriteBlock, FileTruncate, FileSync,
-// FileSyncDirectory, FileCreateNew, FileDelete, and FileCreate and
-// FileCreateOutput, whose creation and cut to 0 are one write (a failed one
-// creates and cuts nothing).
+// FileSyncDirectory, FileCreateNew, FileDelete, FileRename, and FileCreate,
+// FileCreateOutput and FileOpenOutput, whose creation and cut to 0 are one
+// write (a failed one creates and cuts nothing).
 // What the seam tells an observer before it carries out a change of the
 // disk (or right after a sync): the tests' power-loss model keeps from these
 // what the disk holds for certain and what only the page cache holds.

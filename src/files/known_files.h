@@ -34,6 +34,7 @@ inline constexpr KnownFile kKnownFiles[] = {
     {"form_opl.dic", FileRole::Dictionary, 15}, {"MAS.DAT", FileRole::Work},
     {"MASX.DAT", FileRole::Work},          {"COORD.DAT", FileRole::Work},
     {"ALL_SELL.TXT", FileRole::Work},      {"SELL_REP.TXT", FileRole::Work},      {"AGING.TXT", FileRole::Work},
+    {"ALL_SELL.NEW", FileRole::Work},  // ALL_SELL.TXT while it is written (reports/report_frame.h)
     {"REPORT.TXT", FileRole::Work},        {"SELLSMEN.HLP", FileRole::Work},
     {"SELL1.BAS.undo", FileRole::SafetyCopy},    {"SELL2.BAS.undo", FileRole::SafetyCopy},
     {"salesmen.dic.undo", FileRole::SafetyCopy}, {"towar.dic.undo", FileRole::SafetyCopy},

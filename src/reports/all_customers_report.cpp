@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kWorkFile = "MAS.DAT";
 constexpr const char* kWorkNamesFile = "MASX.DAT";
 constexpr const char* kReportFile = "ALL_SELL.TXT";
+constexpr const char* kReportDraft = "ALL_SELL.NEW";  // ALL_SELL.TXT while it is written
 constexpr size_t kSlotsWork = 0;  // MAS.DAT in the report's record
 constexpr size_t kNamesWork = 1;  // MASX.DAT
 
@@ -175,7 +176,7 @@ bool Build(ReportRun& run) {
 
 bool MakeAllCustomersReport(ReportRun& run) {
   return run.OpenInputs() && run.CreateWork(kSlotsWork, kWorkFile) && run.CreateWork(kNamesWork, kWorkNamesFile) &&
-         run.CreateOutput(kReportFile, ReportMessage::DiskError) && Build(run);
+         run.ReplaceOutput(kReportFile, kReportDraft, ReportMessage::DiskError) && Build(run);
 }
 
 LedgerStatus WriteAllCustomersText(ReportRun& run, const LedgerBooks& books, FileHandle output) {

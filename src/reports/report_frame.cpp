@@ -80,7 +80,9 @@ bool ReportRun::PutInWindow(const void* bytes, uint32_t count, uint64_t position
 bool ReportRun::Fail(ReportMessage message) {
   // A report stopped by the disk is of no use, and on a full disk what it
   // wrote would keep the last free bytes from the books' free-space checks.
-  if (message == ReportMessage::DiskError && files_.Output != kNoFile) FileTruncate(files_.Output, 0);
+  // (A draft is emptied by Abort.)
+  if (message == ReportMessage::DiskError && files_.Output != kNoFile && files_.Draft.empty())
+    FileTruncate(files_.Output, 0);
   Abort();
   outcome_ = message == ReportMessage::NoData ? LedgerStatus::NoData : LedgerStatus::DiskError;
   if (mode_ == Quiet || ShutdownRequested()) return false;
@@ -119,6 +121,19 @@ bool ReportRun::CreateOutput(std::string_view name, ReportMessage onFailure) {
   return true;
 }
 
+bool ReportRun::ReplaceOutput(std::string_view name, std::string_view draft, ReportMessage onFailure) {
+  const bool named = FileExists(name);
+  if (!FileOpenOutput(files_.Output, named ? name : draft)) return Fail(onFailure);
+  files_.OutputBorrowed = false;
+  // A failed renaming leaves the file under its name: Fail empties it there.
+  if (named && !FileRename(name, draft)) return Fail(onFailure);
+  files_.Draft = draft;
+  files_.Named = name;
+  if (named && !FileSyncDirectory()) return Fail(onFailure);
+  OpenWindow();
+  return true;
+}
+
 void ReportRun::UseOutput(FileHandle handle) {
   files_.Output = handle;
   files_.OutputBorrowed = true;
@@ -150,6 +165,11 @@ void ReportRun::Begin() {
 
 bool ReportRun::Finish() {
   if (!FlushWindow()) return false;
+  if (!files_.Draft.empty()) {
+    // The draft may be longer: it held the last report.
+    if (!FileTruncate(files_.Output, window_.end) || !FileRename(files_.Draft, files_.Named)) return WriteError();
+    files_.Draft = files_.Named = {};
+  }
   Abort();
   outcome_ = LedgerStatus::Done;
   return true;
@@ -167,6 +187,12 @@ void ReportRun::Abort() {
   FileClose(files_.Sales);
   FileClose(files_.Payments);
   FileClose(files_.Dictionary);
+  if (!files_.Draft.empty()) {
+    // An unfinished report: bytes of the last one may follow the new ones.
+    FileTruncate(files_.Output, 0);
+    FileClose(files_.Output);
+    FileRename(files_.Draft, files_.Named);
+  }
   if (!files_.OutputBorrowed) FileClose(files_.Output);
   // What the window still holds is dropped: after a failure nothing more is
   // written, and a finished report has flushed it.

@@ -53,6 +53,9 @@ struct ReportFiles {
   FileHandle Output = kNoFile;      // the report file, written through the window
   std::array<ReportWorkFile, 2> Work{};  // cut to 0 bytes before they are closed
   bool OutputBorrowed = false;      // the caller's output: left open by Abort
+  // Set while Output is a report rewritten under its draft name
+  // (ReplaceOutput): Draft is the name it has, Named the name it gets back.
+  std::string_view Draft, Named;
   bool ScreenSaved = false;         // Abort puts the screen back only then
 
   bool AllClosed() const;
@@ -107,6 +110,27 @@ class ReportRun {
   // another name of a book or work file is refused) and opens the window
   // over it.  False once `onFailure` is reported.
   bool CreateOutput(std::string_view name, ReportMessage onFailure);
+  // CreateOutput for a large report made again and again: the file of the
+  // last report is written over in place under a second name, the draft,
+  // and gets its name back at the end, cut to the new report's length.
+  // Its pages in memory are used again: nothing is freed when it would be
+  // emptied and refilled, and no flush to the disk is forced when it is
+  // closed (which a file system may do for a file cut to 0 and written
+  // again, or renamed over another).
+  //   1. The file under `name` (or the draft a crash left, or a new draft
+  //      when there is neither) is opened with the checks of an output.
+  //   2. `name` becomes `draft`, and that is made durable: from here on the
+  //      name stands for no file, so that nobody, after a crash or a power
+  //      cut either, finds bytes of the new report after bytes of the last.
+  //   3. The report is written from the start.  Finish cuts it to its length
+  //      and gives it back its name (not made durable: a report is not).
+  //   Abort before the end cuts the draft to 0 and gives it back its name.
+  // After a crash the name is the last report (before 2), no file (between 2
+  // and 3's renaming; the draft holds bytes of both and is taken for the next
+  // report) or the new report; a failed or stopped report leaves it empty.
+  // (Only a power cut shortly after a report, before the system has written
+  // the new pages, can leave old blocks in it on the disk.)
+  bool ReplaceOutput(std::string_view name, std::string_view draft, ReportMessage onFailure);
   // An output the caller opened for reading and writing, empty; the run
   // writes it and leaves it open.
   void UseOutput(FileHandle handle);

@@ -153,7 +153,8 @@ TEST_F(FileServicesTest, OnlyRegularFilesOpenAndNothingWaitsForAReader) {
   } const ways[] = {{"FileOpen", FileOpen},
                     {"FileOpenRead", FileOpenRead},
                     {"FileCreate", FileCreate},
-                    {"FileCreateOutput", FileCreateOutput}};
+                    {"FileCreateOutput", FileCreateOutput},
+                    {"FileOpenOutput", FileOpenOutput}};
   for (const Way& way : ways) {
     for (const char* name : {"MAS.DAT", "SELL1.BAS", "ALL_SELL.TXT"}) {
       SCOPED_TRACE(std::string(way.what) + " " + name);
@@ -216,6 +217,7 @@ TEST_F(FileServicesTest, AnOutputFileThatIsAnotherNameOfAKnownFileIsRefused) {
     EXPECT_TRUE(IsAnotherNameOfAKnownFile(c.output));
     FileHandle h = 1234;
     EXPECT_FALSE(FileCreateOutput(h, c.output));
+    EXPECT_FALSE(FileOpenOutput(h, c.output));
     EXPECT_EQ(h, 1234);
     EXPECT_EQ(ReadFileBytes(c.target), "the book's bytes");
     std::filesystem::remove(c.output);
@@ -241,6 +243,47 @@ TEST_F(FileServicesTest, AnOutputFileLinkedToAFileOfItsOwnIsWritten) {
   EXPECT_EQ(ReadFileBytes("elsewhere/new.dat"), "new");
   EXPECT_EQ(ReadFileBytes("SELLSMEN.HLP"), "new");
   EXPECT_EQ(ReadFileBytes("SELL1.BAS"), "sales");
+}
+
+// The output opened to be written over keeps its bytes (or is made); a
+// renaming finds its file in any letter case, replaces a file of the new
+// name, and leaves open handles on their files.  Each is one write of the
+// seam, and a failed one changes nothing.
+TEST_F(FileServicesTest, AnOutputWrittenOverInPlaceAndRenamed) {
+  WriteFileBytes("all_sell.txt", "0123456789");
+  FileHandle h = kNoFile;
+  ASSERT_TRUE(FileOpenOutput(h, "ALL_SELL.TXT"));
+  EXPECT_EQ(FileSize(h), 10u);
+  FileSeek(h, 0);
+  EXPECT_TRUE(FileWrite(h, 3, "abc"));
+  WriteFileBytes("ALL_SELL.NEW", "a file in the way");
+  EXPECT_TRUE(FileRename("ALL_SELL.TXT", "ALL_SELL.NEW"));
+  EXPECT_FALSE(FileExists("ALL_SELL.TXT"));
+  EXPECT_TRUE(FileTruncate(h, 5));  // the handle follows its file
+  FileClose(h);
+  EXPECT_EQ(ReadFileBytes("ALL_SELL.NEW"), "abc34");
+  ASSERT_TRUE(FileOpenOutput(h, "AGING.TXT"));  // made when missing
+  FileClose(h);
+  EXPECT_EQ(ReadFileBytes("AGING.TXT"), "");
+
+  ResetFileFaults();
+  FileFaults().failWriteAt = 2;
+  EXPECT_TRUE(FileRename("all_sell.new", "ALL_SELL.TXT"));
+  EXPECT_FALSE(FileRename("ALL_SELL.TXT", "SELL_REP.TXT"));
+  EXPECT_TRUE(FileOpenOutput(h, "REPORT.TXT"));
+  EXPECT_EQ(FileFaults().writes, 3);
+  FileClose(h);
+  EXPECT_FALSE(FileExists("SELL_REP.TXT"));
+  ResetFileFaults();
+  FileFaults().failWriteAt = 1;
+  EXPECT_FALSE(FileOpenOutput(h, "SELL_REP.TXT"));
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_FALSE(FileExists("SELL_REP.TXT"));
+  EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), "abc34");
+  EXPECT_FALSE(FileExists("ALL_SELL.NEW"));
+  EXPECT_FALSE(FileRename("MISSING.TXT", "AGING.TXT"));
+  EXPECT_FALSE(FileRename("ALL_SELL.TXT", "sub/x"));
+  EXPECT_EQ(ReadFileBytes("AGING.TXT"), "");
 }
 
 // Sizes and positions past 4 GiB (a sparse file: no disk space is used).

@@ -209,6 +209,48 @@ TEST_F(AllCustomersReport, SalesAloneWhenOnlyTheSalesJournalExists) {
   ExpectLines(lines, 18, TotalsBox("0.00", "0.00", "30.00", "0.00", "30.00", "0.00"));
 }
 
+// The report is written over the last one in place, under ALL_SELL.NEW
+// until it is complete: whatever was there before (a longer or a shorter
+// report, a draft a crash left, with or without the report beside it), the
+// file ends byte for byte as a fresh one, under its name, the draft gone.
+TEST_F(AllCustomersReport, AnEarlierReportOrDraftIsWrittenOverExactly) {
+  WriteDictionary({"Иванов", "Петров"});
+  WriteFileBytes("SELL1.BAS", Records({Record("01.02.98", "Петров", "10.00"), Record("01.03.98", "Иванов", "20.00")}));
+  SetPeriod("", "");
+  ASSERT_TRUE(MakeAllCustomersReport(run));
+  const std::string fresh = ReadFileBytes("ALL_SELL.TXT");
+  ASSERT_EQ(fresh.size(), 80u * (2 + 16 + 12));
+  const std::string longer(fresh.size() * 3 + 7, 'L'), shorter(81, 'S');
+  struct Case {
+    const char* what;
+    const char* report;  // ALL_SELL.TXT before, nullptr for none
+    const char* draft;   // ALL_SELL.NEW before
+  } const cases[] = {
+      {"a longer report", longer.c_str(), nullptr},
+      {"a shorter report", shorter.c_str(), nullptr},
+      {"a draft alone", nullptr, longer.c_str()},
+      {"a draft beside the report", shorter.c_str(), longer.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("ALL_SELL.TXT");
+    std::filesystem::remove("ALL_SELL.NEW");
+    if (c.report) WriteFileBytes("ALL_SELL.TXT", c.report);
+    if (c.draft) WriteFileBytes("ALL_SELL.NEW", c.draft);
+    ASSERT_TRUE(MakeAllCustomersReport(run));
+    EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), fresh);
+    EXPECT_FALSE(FileExists("ALL_SELL.NEW"));
+    ExpectCleanEnd();
+  }
+  // A draft that is another name of a book is refused like the report file.
+  std::filesystem::remove("ALL_SELL.TXT");
+  std::filesystem::create_symlink("SELL1.BAS", "ALL_SELL.NEW");
+  const std::string sales = ReadFileBytes("SELL1.BAS");
+  ExpectFailureWith("Ошибка чтения/записи на диск !");
+  EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
+  ExpectCleanEnd();
+}
+
 TEST_F(AllCustomersReport, MissingFilesGiveNoDataAndCreateNothing) {
   struct Case {
     const char* what;
@@ -372,12 +414,15 @@ TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
   // The three creates, the fill, the two header lines and the slot
   // write-back go through; then the disk is full and the first block line
   // gets only half its bytes.  The report that stopped is cut to nothing (a
-  // cut takes no room).
+  // cut takes no room) and gets back its name (nor does that).
   FileFaults().failWriteAt = 8;
   FileFaults().sticky = true;
   FileFaults().shortTransfer = true;
   ExpectFailureWith("Ошибка чтения/записи на диск !");
-  EXPECT_EQ(FileFaults().writes, 8 + 3);  // then the cuts of the two work files and the report, and no other write
+  // Then the cuts of the two work files and the report, the report's
+  // renaming, and no other write.
+  EXPECT_EQ(FileFaults().writes, 8 + 4);
+  EXPECT_FALSE(FileExists("ALL_SELL.NEW"));
   ExpectCleanEnd();
   EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT").size(), 0u);
 }

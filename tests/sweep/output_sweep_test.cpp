@@ -80,19 +80,30 @@ TEST_F(OutputSweep, ReportsOverTheWorkFiles) {
     std::function<bool(ReportRun&)> make;
     size_t bytes;
     int writes;
+    // The report file is written over in place under this name, and never
+    // holds a part of a report: only the earlier report, the new one, or
+    // nothing.
+    const char* draft;
   } cases[] = {
-      {"ALL_SELL.TXT", [](ReportRun& r) { return MakeAllCustomersReport(r); }, (2 + 8 * 3 + 12) * 80u, 20},
-      {"AGING.TXT", [&](ReportRun& r) { return MakeAgingReport(r, aging); }, (7 + 2 * 3 + 8) * 80u, 15},
+      {"ALL_SELL.TXT", [](ReportRun& r) { return MakeAllCustomersReport(r); }, (2 + 8 * 3 + 12) * 80u, 20,
+       "ALL_SELL.NEW"},
+      {"AGING.TXT", [&](ReportRun& r) { return MakeAgingReport(r, aging); }, (7 + 2 * 3 + 8) * 80u, 15, nullptr},
   };
+  // An earlier report, longer than the new one.
+  std::string older;
+  for (int i = 0; i < 60; ++i) older += Padded("an earlier report", 78) + "\r\n";
+  const char* file = nullptr;
   auto prepare = [&] {
     WriteFileBytes("SELL1.BAS", sales);
     WriteFileBytes("SELL2.BAS", payments);
     WriteFileBytes("salesmen.dic", dictionary);
     WriteFileBytes("MAS.DAT", std::string(40, 'x'));  // left by an earlier report
     WriteFileBytes("MASX.DAT", std::string(30, 'y'));
+    WriteFileBytes(file, older);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    file = c.file;
     ReportRun report;
     ASSERT_TRUE(CheckPeriod(from.data(), to.data(), report.Period));
     // Two report lines a write: the window over the report is flushed often.
@@ -116,6 +127,14 @@ TEST_F(OutputSweep, ReportsOverTheWorkFiles) {
           EXPECT_EQ(ReadFileBytes("salesmen.dic"), dictionary);
           EXPECT_EQ(ProgressEnabled(), 0);
           EXPECT_EQ(ScreenSaveDepth(), 1);
+          if (c.draft) {
+            const std::string now = ReadFileBytes(c.file);
+            EXPECT_TRUE(now == clean || now == older || now.empty()) << now.size() << " bytes";
+            // Back under its name unless the process stopped on the way.
+            if (!run.crashed()) {
+              EXPECT_FALSE(FileExists(c.draft));
+            }
+          }
           if (run.succeeded) {
             // (A report is not made durable: a power cut may take it away.)
             if (!IsPowerLoss(run.fault)) {
