@@ -84,15 +84,24 @@ void PutKopecks(Kopecks value, char* out, int width) {
   size_t at = sizeof text;
   bool fits = !OutOfRange(value);
   if (fits) {
+    // Two digits at a time from a table: a report prints millions of figures.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto pair = [&](unsigned long long two) {
+      at -= 2;
+      std::memcpy(text + at, kPairs + 2 * two, 2);
+    };
     unsigned long long size = static_cast<unsigned long long>(value < 0 ? -value : value);
-    text[--at] = static_cast<char>('0' + size % 10);
-    text[--at] = static_cast<char>('0' + size / 10 % 10);
+    pair(size % 100);
     text[--at] = '.';
     size /= 100;
-    do {
-      text[--at] = static_cast<char>('0' + size % 10);
-      size /= 10;
-    } while (size > 0);
+    for (; size >= 100; size /= 100) pair(size % 100);
+    if (size >= 10)
+      pair(size);
+    else
+      text[--at] = static_cast<char>('0' + size);
     if (value < 0) text[--at] = '-';
     fits = sizeof text - at <= places;
   }

@@ -2,9 +2,16 @@
 // customer rows (ledger/receivables.h), which sums the journals into the
 // work files MAS.DAT and MASX.DAT; this file lays the rows out in
 // ALL_SELL.TXT, eight lines a customer shown, then the totals box.
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/cp866.h"
 #include "common/strings.h"
@@ -98,10 +105,12 @@ class BlockLayout {
     rule(7, 0xC1, 0xC0, 0xD9);
   }
 
-  // The block of one customer.  False once reported.
-  bool Write(ReportRun& run, const uint8_t* name, bool inDictionary, const AccountFigures& f) {
-    uint8_t block[kLines * kReportLineBytes];
-    std::memcpy(block, lines_, sizeof block);
+  static constexpr size_t kBytes = kLines * kReportLineBytes;
+
+  // The block of one customer into `block` (kBytes).  Reads only what the
+  // constructor made: any number of threads may make blocks at once.
+  void Make(uint8_t* block, const uint8_t* name, bool inDictionary, const AccountFigures& f) const {
+    std::memcpy(block, lines_, kBytes);
     std::memcpy(block + kNameCol, name, kDictionaryEntrySize);
     if (!inDictionary) std::memcpy(block + kMarkCol, mark_, sizeof mark_);
     char* figures = reinterpret_cast<char*>(block + 5 * kReportLineBytes);
@@ -113,7 +122,6 @@ class BlockLayout {
     std::memcpy(figures + 61, BalanceLabel(closing).data(), 6);
     PutKopecks(KopecksSize(f.Opening), balances + 1);
     PutKopecks(KopecksSize(closing), balances + 58);
-    return run.WriteLines(block, kLines);
   }
 
  private:
@@ -121,6 +129,145 @@ class BlockLayout {
   static constexpr size_t kMarkCol = 28;
   uint8_t lines_[kLines * kReportLineBytes];
   uint8_t mark_[13];  // "(вне словаря)"
+};
+
+// The customers' blocks, made on helper threads a batch of customers at a
+// time and written in order by the thread that gives the rows (the one
+// thread that touches the report file): a report of a million customers is
+// some 300 MB of text, whose making would otherwise wait for each write.
+// A batch goes through three hands: filled with rows by the giving thread,
+// made into text by a helper, written by the giving thread, which then
+// fills it again.  The bytes are those of the blocks one after another,
+// whatever thread made which.
+class BlockWriter {
+ public:
+  BlockWriter(ReportRun& run, const BlockLayout& layout) : run_(run), layout_(layout) {
+    unsigned cores = std::thread::hardware_concurrency();
+    size_t helpers = cores > 1 ? std::min<size_t>(cores - 1, kMaxHelpers) : 1;
+    // Their memory is taken whole at once: the same whatever the number of
+    // customers.
+    batches_.resize(helpers + 2);
+    for (Batch& b : batches_) {
+      b.rows.reserve(kBatchRows);
+      b.text.resize(kBatchRows * BlockLayout::kBytes);
+    }
+    // A thread that cannot be had leaves its share to the others, or to the
+    // giving thread when none could.
+    try {
+      for (size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~BlockWriter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : helpers_) t.join();
+  }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  // One customer shown.  False once a write has failed (reported).
+  bool Put(const CustomerRow& row) {
+    Batch& b = batches_[filling_];
+    Row& r = b.rows.emplace_back();
+    std::memcpy(r.name, row.Name, kDictionaryEntrySize);
+    r.inDictionary = row.InDictionary;
+    r.figures = row.Figures;
+    return b.rows.size() < kBatchRows || Pass();
+  }
+  // The blocks not written yet.  False once a write has failed.
+  bool Finish() {
+    if (!batches_[filling_].rows.empty() && !Pass()) return false;
+    // The batches after the one being filled, in the ring's order, are
+    // the ones given to the helpers, oldest first.
+    for (size_t i = 1; i < batches_.size(); ++i) {
+      filling_ = (filling_ + 1) % batches_.size();
+      if (!WriteNext()) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxHelpers = 8;
+  static constexpr size_t kBatchRows = 512;  // 320 KiB of text
+  struct Row {
+    uint8_t name[kDictionaryEntrySize];
+    bool inDictionary;
+    AccountFigures figures;
+  };
+  struct Batch {
+    enum State : uint8_t { Filling, Waiting, Made } state = Filling;
+    std::vector<Row> rows;
+    std::vector<uint8_t> text;
+  };
+
+  // The batch being filled to the helpers; then the next one in the ring
+  // (the oldest given to them, or one not used yet) is written once made,
+  // and filled from then on.
+  bool Pass() {
+    if (helpers_.empty()) {
+      Make(batches_[filling_]);
+      batches_[filling_].state = Batch::Made;
+    } else {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_[filling_].state = Batch::Waiting;
+      queue_.push_back(filling_);
+    }
+    work_.notify_one();
+    filling_ = (filling_ + 1) % batches_.size();
+    return WriteNext();
+  }
+  // The batch at `filling_`, when it was given to the helpers: waits until
+  // its blocks are made, writes them and empties it.
+  bool WriteNext() {
+    Batch& b = batches_[filling_];
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (b.state == Batch::Filling) return true;
+      made_.wait(lock, [&] { return b.state == Batch::Made; });
+      b.state = Batch::Filling;
+    }
+    const size_t bytes = b.rows.size() * BlockLayout::kBytes;
+    b.rows.clear();
+    return run_.WriteBytes(b.text.data(), bytes);
+  }
+  void Help() {
+    for (;;) {
+      size_t at;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+        if (quit_) return;
+        at = queue_.front();
+        queue_.pop_front();
+      }
+      Make(batches_[at]);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batches_[at].state = Batch::Made;
+      }
+      made_.notify_all();
+    }
+  }
+  void Make(Batch& b) const {
+    for (size_t i = 0; i < b.rows.size(); ++i) {
+      const Row& r = b.rows[i];
+      layout_.Make(b.text.data() + i * BlockLayout::kBytes, r.name, r.inDictionary, r.figures);
+    }
+  }
+
+  ReportRun& run_;
+  const BlockLayout& layout_;
+  std::vector<Batch> batches_;
+  size_t filling_ = 0;  // the batch the rows go into
+  std::vector<std::thread> helpers_;
+  std::mutex mutex_;
+  std::condition_variable work_, made_;
+  std::deque<size_t> queue_;  // batches waiting for a helper, oldest first
+  bool quit_ = false;
 };
 
 bool WriteTotals(ReportRun& run, const Totals& t) {
@@ -164,12 +311,13 @@ bool Build(ReportRun& run) {
 
   if (!run.Status(customers.Sum())) return false;
   Totals totals;
-  BlockLayout block(run.Period);
+  BlockLayout layout(run.Period);
+  BlockWriter blocks(run, layout);
   LedgerStatus status = customers.ForEach([&](const CustomerRow& row) {
     totals.Add(row.Figures);
-    return row.Figures.Empty() || block.Write(run, row.Name, row.InDictionary, row.Figures);
+    return row.Figures.Empty() || blocks.Put(row);
   });
-  return run.Status(status) && WriteTotals(run, totals) && run.Finish();
+  return run.Status(status) && blocks.Finish() && WriteTotals(run, totals) && run.Finish();
 }
 
 }  // namespace

@@ -240,6 +240,20 @@ bool ReportRun::WriteLines(const uint8_t* lines, size_t count) {
   return true;
 }
 
+bool ReportRun::WriteBytes(const uint8_t* bytes, size_t count) {
+  if (count <= WindowSize()) return PutInWindow(bytes, static_cast<uint32_t>(count), window_.end);
+  if (!FlushWindow()) return false;
+  FileSeek(files_.Output, window_.end);
+  for (size_t done = 0; done < count;) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(WindowSize(), count - done));
+    if (!FileWrite(files_.Output, static_cast<uint16_t>(piece), bytes + done)) return WriteError();
+    done += piece;
+  }
+  window_.end += count;
+  window_.start = window_.end, window_.used = 0;
+  return true;
+}
+
 bool ReportRun::WriteAt(const void* bytes, uint16_t count, uint64_t position) {
   return PutInWindow(bytes, count, position);
 }

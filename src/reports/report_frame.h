@@ -174,6 +174,10 @@ class ReportRun {
   bool WriteLine();
   // Appends `count` whole lines of 80 bytes each.  False once reported.
   bool WriteLines(const uint8_t* lines, size_t count);
+  // Appends `count` bytes of whole lines: through the window when they fit
+  // in it, else straight to the file in writes of the window's size.  False
+  // once reported.
+  bool WriteBytes(const uint8_t* bytes, size_t count);
   // Writes count bytes at a byte position of the report file.
   bool WriteAt(const void* bytes, uint16_t count, uint64_t position);
   // The report file's length as written so far (the window's bytes included).

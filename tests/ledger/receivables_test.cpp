@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -139,6 +141,20 @@ TEST_F(Receivables, FiguresAndSumsOutOfRange) {
     std::string figure = FormatKopecks(c.value);
     ASSERT_EQ(figure.size(), 17u);
     EXPECT_EQ(figure.substr(figure.find_first_not_of(' ')), c.figure);
+  }
+  // Every length of figure that fits, both signs, against the text of a
+  // plain conversion (each power of ten and its neighbours).
+  for (Kopecks power = 1; power <= 1000000000000000; power *= 10) {
+    for (Kopecks v : {power - 1, power, power + 7}) {
+      for (Kopecks signed_ : {v, -v}) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%lld.%02lld", signed_ < 0 ? "-" : "",
+                      static_cast<long long>(v / 100), static_cast<long long>(v % 100));
+        std::string want = std::strlen(text) <= 17 ? std::string(17 - std::strlen(text), ' ') + text
+                                                   : std::string(17, '*');
+        EXPECT_EQ(FormatKopecks(signed_), want) << signed_;
+      }
+    }
   }
   // A sum out of range stays so, with the sign of the operand that was.
   EXPECT_EQ(AddKopecks(kKopecksOutOfRange, -kKopecksOutOfRange + 1), kKopecksOutOfRange);

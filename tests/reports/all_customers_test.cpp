@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "common/cp866.h"
@@ -437,6 +438,87 @@ TEST_F(AllCustomersReport, AReportFileThatCannotBeCreatedStopsBeforeTheScreenIsS
   EXPECT_EQ(ScreenSaveDepth(), 2) << "the dialog's saved screen must stay saved";
   RestoreScreen();
   ExpectCleanEnd();
+}
+
+// Thousands of customers' blocks are made on helper threads, many batches
+// of them, more than are out at once: the file is still every block in the
+// dictionary's order, then the names in no entry as they first appear, the
+// empty accounts left out, exactly as laid out one by one.  A write that
+// fails among them stops the report like any other.
+TEST_F(AllCustomersReport, ThousandsOfBlocksComeInOrder) {
+  constexpr int kCustomers = 9000;
+  auto name = [](const char* stem, int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %04d", stem, i);
+    return std::string(text);
+  };
+  auto figure = [](long long kopecks) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", kopecks / 100, kopecks % 100);
+    return std::string(text);
+  };
+  std::string dictionary, sales, payments;
+  std::vector<int> strangers;  // names in no entry, as they first appear
+  for (int i = 1; i <= kCustomers; ++i) dictionary += Field(name("Клиент", i), 15);
+  WriteFileBytes("salesmen.dic", dictionary);
+  // Customer i buys i roubles in the period unless i is a multiple of 3
+  // (nothing at all: no block); every fifth has paid 1.50 before it.
+  for (int i = 1; i <= kCustomers; ++i) {
+    if (i % 3 == 0) continue;
+    sales += Record("01.07.98", name("Клиент", i), figure(i * 100LL));
+    if (i % 5 == 0) payments += Record("01.01.98", name("Клиент", i), "1.50");
+    if (i % 200 == 1) {
+      sales += Record("02.07.98", name("Чужой", i / 200), "2.00");
+      strangers.push_back(i / 200);
+    }
+  }
+  ASSERT_GT(strangers.size(), 20u);
+  WriteFileBytes("SELL1.BAS", sales);
+  WriteFileBytes("SELL2.BAS", payments);
+  SetPeriod("01.06.98", "31.12.98");
+  const char* dates = "Даты от 01.06.1998 до 31.12.1998";
+
+  std::vector<std::string> want = {Header(), std::string(78, ' ')};
+  auto add = [&](const std::vector<std::string>& block) { want.insert(want.end(), block.begin(), block.end()); };
+  long long openingCredit = 0, debit = 0, closing = 0;
+  for (int i = 1; i <= kCustomers; ++i) {
+    if (i % 3 == 0) continue;
+    const long long paid = i % 5 == 0 ? 150 : 0;
+    add(Block(name("Клиент", i), dates, paid ? "Кредит" : "Дебет ", figure(paid), figure(i * 100LL), "0.00",
+              "Дебет ", figure(i * 100LL - paid)));
+    openingCredit += paid, debit += i * 100LL, closing += i * 100LL - paid;
+  }
+  for (int j : strangers) {
+    auto block = Block(name("Чужой", j), dates, "Дебет ", "0.00", "2.00", "0.00", "Дебет ", "2.00");
+    Put(block[0], 28, kNotInDictionaryMark);
+    add(block);
+    debit += 200, closing += 200;
+  }
+  add(TotalsBox("0.00", figure(openingCredit), figure(debit), "0.00", figure(closing), "0.00"));
+
+  ResetFileFaults();
+  ASSERT_TRUE(MakeAllCustomersReport(run));
+  const long writes = FileFaults().writes;
+  auto lines = ReportLines();
+  ASSERT_EQ(lines.size(), want.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < want.size() && wrong < 5; ++i) {
+    if (lines[i] != want[i]) {
+      ++wrong;
+      ADD_FAILURE() << "line " << i << ": " << U(lines[i]) << "\n instead of " << U(want[i]);
+    }
+  }
+  ExpectCleanEnd();
+
+  for (long n : {writes / 3, writes / 2, writes - 8}) {
+    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
+    ResetFileFaults();
+    FileFaults().failWriteAt = n;
+    ExpectFailureWith("Ошибка чтения/записи на диск !");
+    EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), "");
+    EXPECT_FALSE(FileExists("ALL_SELL.NEW"));
+    ExpectCleanEnd();
+  }
 }
 
 TEST_F(AllCustomersReport, CustomersNotInTheDictionaryGetBlocksOfTheirOwn) {
