@@ -19,10 +19,12 @@
 // up to a ceiling) are kept in memory while the journals are read and
 // written back to the file at the end, those beyond are read and written in
 // the file.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "ledger/big_array.h"
+#include "ledger/crew.h"
 #include "ledger/customer_pass.h"
 #include "ledger/journal_pass.h"
 #include "ledger/name_index.h"
@@ -31,6 +33,7 @@
 namespace debitor {
 
 using ledger_detail::BigArray;
+using ledger_detail::Crew;
 using ledger_detail::PassProgress;
 using ledger_detail::RecordAmount;
 
@@ -47,6 +50,12 @@ constexpr uint32_t kExtraBuckets = 65536;   // a power of two
 constexpr uint32_t kFilterBits = 1u << 23;  // 1 MiB; a power of two
 // Work-file writes of whole customers: 2730 x 24 bytes.
 constexpr uint32_t kChunk = 65520;
+// The threads that help with the index and the passes, at most.
+constexpr size_t kHelpers = 8;
+// The records of a journal looked up at a time.
+constexpr int kChunkRecords = 16384;
+// The dictionary's entries are read into the index in reads of this size.
+constexpr uint32_t kReadPiece = 1u << 20;
 
 uint64_t Mix(const uint8_t* p) {
   uint64_t a, b;
@@ -78,6 +87,47 @@ class DictionaryIndex {
     uint32_t at = table_[Slot(h)];
     if (at != 0) __builtin_prefetch(&names_[static_cast<size_t>(at - 1) * kNameSize]);
     return at;
+  }
+  // Where entries 1..capacity go, in the dictionary's order (ReadNames).
+  uint8_t* Names() { return names_.data(); }
+  // Enters names 1..count (already in Names()) whose first place falls in
+  // share `part` of `parts` of the table, each placed within the share;
+  // the numbers of those that find no room there go to `overflow`, in
+  // order, for Add.  The shares may be entered at once, one a thread: a
+  // name and its duplicates fall in the same share, so the first entry of
+  // each name stays.
+  void EnterShare(int32_t count, size_t part, size_t parts, std::vector<int32_t>& overflow) {
+    const uint64_t size = uint64_t{mask_} + 1;
+    const uint32_t low = static_cast<uint32_t>(size * part / parts), high = static_cast<uint32_t>(size * (part + 1) / parts);
+    for (int32_t number = 1; number <= count; ++number) {
+      const uint8_t* name = &names_[static_cast<size_t>(number - 1) * kNameSize];
+      uint32_t s = Slot(Mix(name));
+      if (s < low || s >= high) continue;
+      for (;; ++s) {
+        if (s == high) {
+          overflow.push_back(number);
+          break;
+        }
+        uint32_t at = table_[s];
+        if (at == 0) {
+          table_[s] = static_cast<uint32_t>(number);
+          break;
+        }
+        if (Same(at, name)) break;
+      }
+    }
+  }
+  // Enters name `number`, already in Names().
+  void Enter(int32_t number) {
+    const uint8_t* name = &names_[static_cast<size_t>(number - 1) * kNameSize];
+    for (uint32_t s = Slot(Mix(name));; s = (s + 1) & mask_) {
+      uint32_t at = table_[s];
+      if (at == 0) {
+        table_[s] = static_cast<uint32_t>(number);
+        return;
+      }
+      if (Same(at, name)) return;
+    }
   }
   void Add(const uint8_t* name, int32_t number) { Add(name, number, Mix(name)); }
   void Add(const uint8_t* name, int32_t number, uint64_t h) {
@@ -163,6 +213,16 @@ struct CustomerPass::State {
   std::vector<uint32_t> heads = std::vector<uint32_t>(kExtraBuckets, 0);
   BigArray<Kopecks> slots;  // 3 per resident customer
   SequentialReader scan;      // for the dictionary past the index
+  Crew crew{kHelpers};
+  // The records of a journal pass, a chunk at a time, and their numbers in
+  // the index.
+  struct Chunk {
+    JournalRecord records[kChunkRecords];
+    uint32_t numbers[kChunkRecords];
+    int got = 0;
+    uint64_t first = 0;  // the 1-based number of records[0] in its journal
+  };
+  std::vector<Chunk> chunks = std::vector<Chunk>(2);
 
   // Writes count zero slots from slot `first` (1-based) on.
   bool WriteZeros(uint64_t first, uint64_t count) {
@@ -266,11 +326,12 @@ struct CustomerPass::State {
     return true;
   }
 
-  // The customer number of a record's customer; a name new to the extras
-  // gets its record in the names file and three zero slots.
-  bool Number(const uint8_t* name, uint64_t hash, uint32_t& number) {
-    int32_t k = indexed > 0 ? dictionary.Find(name, hash) : 0;
-    if (k == 0 && indexed < n && beyondIndex.MayHold(name)) k = FindEntryNumber(scan, books.Customers, name, indexed, n);
+  // The customer number of a record's customer whose name is not in the
+  // index; a name new to the extras gets its record in the names file and
+  // three zero slots.
+  bool NumberPastIndex(const uint8_t* name, uint32_t& number) {
+    int32_t k = 0;
+    if (indexed < n && beyondIndex.MayHold(name)) k = FindEntryNumber(scan, books.Customers, name, indexed, n);
     if (k < 0) return false;
     if (k > 0) {
       number = static_cast<uint32_t>(k);
@@ -298,52 +359,91 @@ struct CustomerPass::State {
     return true;
   }
 
-  // One journal pass.  The records are taken a few at a time so that the
-  // places in the index and the accumulators of all of them are asked of
-  // memory at once, before any is needed: with a large dictionary each is
-  // a miss of the processor's caches.  They are counted in the order read.
+  // One journal pass.  The records are read a chunk at a time; the crew
+  // finds the customer numbers of a chunk in the index while the next one
+  // is read (with a large dictionary each is a miss of the processor's
+  // caches, and several threads keep several in flight); then the records
+  // are counted in the order read, each customer's accumulators asked of
+  // memory a few records ahead.
   LedgerStatus Pass(FileHandle journal, bool sales, SequentialReader& reader, PassProgress& progress) {
-    constexpr int kBatch = 64;
     const char* journalName = sales ? kSalesJournalFile : kPaymentsJournalFile;
-    JournalRecord records[kBatch];
-    LedgerDate dates[kBatch];
-    uint64_t hashes[kBatch];
     uint64_t expected = FileSize(journal) / kJournalRecordSize;
     uint64_t read = 0;
     reader.Start(journal, 0);
-    for (bool more = true; more;) {
-      int got = 0;
-      while (got < kBatch && (more = reader.Read(&records[got], kJournalRecordSize))) {
-        if (watch.Stop && watch.Stop()) return LedgerStatus::Stopped;
+    bool more = true;
+    // Reads the next chunk into c; false when the watch asked to stop.
+    auto fill = [&](Chunk& c) {
+      c.got = 0;
+      c.first = read + 1;
+      while (more && c.got < kChunkRecords && (more = reader.Read(&c.records[c.got], kJournalRecordSize))) {
+        if (watch.Stop && watch.Stop()) return false;
         ++read;
         progress.Count();
-        ++got;
+        ++c.got;
       }
-      const bool useIndex = indexed > 0;
-      for (int i = 0; i < got; ++i) {
-        dates[i] = RecordDate(records[i].Date);
-        if (useIndex) hashes[i] = dictionary.Hash(reinterpret_cast<const uint8_t*>(records[i].Customer));
+      return true;
+    };
+    auto look = [&](Chunk& c) {
+      if (indexed == 0 || c.got == 0) return;
+      crew.Start([this, &c](size_t part, size_t parts) { LookUp(c, part, parts); });
+    };
+    Chunk* now = &chunks[0];
+    Chunk* next = &chunks[1];
+    if (!fill(*now)) return LedgerStatus::Stopped;
+    look(*now);
+    while (now->got > 0) {
+      const bool filled = fill(*next);
+      if (indexed > 0 && now->got > 0) crew.Wait();
+      if (!filled) return LedgerStatus::Stopped;
+      look(*next);
+      LedgerStatus counted = Count(*now, sales, journalName);
+      if (counted != LedgerStatus::Done) {
+        if (indexed > 0 && next->got > 0) crew.Wait();
+        return counted;
       }
-      if (useIndex) {
-        for (int i = 0; i < got; ++i) {
-          uint32_t k = dictionary.Touch(hashes[i]);
-          if (k != 0 && k <= resident) __builtin_prefetch(&slots[width * static_cast<size_t>(k - 1)], 1);
-        }
-      }
-      for (int i = 0; i < got; ++i) {
-        const JournalRecord& r = records[i];
-        Placing places[2];
-        int count = slotting.Place(sales, dates[i], places);
-        if (count == 0) continue;
-        uint32_t k = 0;
-        if (!Number(reinterpret_cast<const uint8_t*>(r.Customer), useIndex ? hashes[i] : 0, k))
-          return LedgerStatus::DiskError;
-        Kopecks a = RecordAmount(r, watch, journalName, read - static_cast<uint64_t>(got - i) + 1);
-        for (int p = 0; p < count; ++p)
-          if (!Add(k, places[p].slot, places[p].negate ? -a : a)) return LedgerStatus::DiskError;
-      }
+      std::swap(now, next);
     }
     return read >= expected ? LedgerStatus::Done : LedgerStatus::DiskError;
+  }
+
+  // The index's numbers of share `part` of the chunk's records (0 for a
+  // name not in it), a few at a time: their places asked of memory first.
+  void LookUp(Chunk& c, size_t part, size_t parts) const {
+    const int from = static_cast<int>(static_cast<size_t>(c.got) * part / parts);
+    const int to = static_cast<int>(static_cast<size_t>(c.got) * (part + 1) / parts);
+    constexpr int kAhead = 16;
+    uint64_t hashes[kAhead];
+    for (int i = from; i < to; i += kAhead) {
+      const int count = std::min(kAhead, to - i);
+      for (int j = 0; j < count; ++j)
+        hashes[j] = dictionary.Hash(reinterpret_cast<const uint8_t*>(c.records[i + j].Customer));
+      for (int j = 0; j < count; ++j) dictionary.Touch(hashes[j]);
+      for (int j = 0; j < count; ++j)
+        c.numbers[i + j] =
+            static_cast<uint32_t>(dictionary.Find(reinterpret_cast<const uint8_t*>(c.records[i + j].Customer), hashes[j]));
+    }
+  }
+
+  // The chunk's records into the accumulators, in order.
+  LedgerStatus Count(Chunk& c, bool sales, const char* journalName) {
+    const bool looked = indexed > 0;
+    constexpr int kAhead = 8;
+    for (int i = 0; i < c.got; ++i) {
+      if (looked && i + kAhead < c.got) {
+        uint32_t ahead = c.numbers[i + kAhead];
+        if (ahead != 0 && ahead <= resident) __builtin_prefetch(&slots[width * static_cast<size_t>(ahead - 1)], 1);
+      }
+      const JournalRecord& r = c.records[i];
+      Placing places[2];
+      int count = slotting.Place(sales, RecordDate(r.Date), places);
+      if (count == 0) continue;
+      uint32_t k = looked ? c.numbers[i] : 0;
+      if (k == 0 && !NumberPastIndex(reinterpret_cast<const uint8_t*>(r.Customer), k)) return LedgerStatus::DiskError;
+      Kopecks a = RecordAmount(r, watch, journalName, c.first + static_cast<uint64_t>(i));
+      for (int p = 0; p < count; ++p)
+        if (!Add(k, places[p].slot, places[p].negate ? -a : a)) return LedgerStatus::DiskError;
+    }
+    return LedgerStatus::Done;
   }
 };
 
@@ -381,22 +481,25 @@ LedgerStatus CustomerPass::Sum() {
   s.indexed = s.n < maxIndexed ? s.n : maxIndexed;
   if (!s.dictionary.Reset(s.indexed)) return LedgerStatus::DiskError;
   if (s.indexed < s.n) s.beyondIndex.Reset();
-  s.scan.Start(s.books.Customers, 0);
-  constexpr int kBatch = 64;
-  uint8_t entries[kBatch][kNameSize];
-  uint64_t hashes[kBatch];
-  for (int32_t k = 1; k <= s.n;) {
-    int got = 0;
-    for (; got < kBatch && k + got <= s.n; ++got) {
-      if (!s.scan.Read(entries[got], kNameSize)) return LedgerStatus::DiskError;
-      if (k + got <= s.indexed) hashes[got] = s.dictionary.Hash(entries[got]);
-    }
-    for (int i = 0; i < got; ++i, ++k) {
-      if (k <= s.indexed)
-        s.dictionary.Add(entries[i], k, hashes[i]);
-      else
-        s.beyondIndex.Add(entries[i]);
-    }
+  // The indexed entries straight into the index's names, then entered by
+  // the crew, a share of the table each.
+  FileSeek(s.books.Customers, 0);
+  const uint64_t indexedBytes = static_cast<uint64_t>(s.indexed) * kNameSize;
+  for (uint64_t done = 0; done < indexedBytes;) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(indexedBytes - done, kReadPiece));
+    if (FileReadSome(s.books.Customers, piece, s.dictionary.Names() + done) != piece) return LedgerStatus::DiskError;
+    done += piece;
+  }
+  std::vector<std::vector<int32_t>> overflow(s.crew.Shares());
+  s.crew.Start([&](size_t part, size_t parts) { s.dictionary.EnterShare(s.indexed, part, parts, overflow[part]); });
+  s.crew.Wait();
+  for (const std::vector<int32_t>& numbers : overflow)
+    for (int32_t k : numbers) s.dictionary.Enter(k);
+  s.scan.Start(s.books.Customers, indexedBytes);
+  uint8_t entry[kNameSize];
+  for (int32_t k = s.indexed + 1; k <= s.n; ++k) {
+    if (!s.scan.Read(entry, kNameSize)) return LedgerStatus::DiskError;
+    s.beyondIndex.Add(entry);
   }
   int64_t wanted = static_cast<int64_t>(s.n) + kExtraRoom;
   const int64_t maxResident = s.capacity.Resident > 0 ? s.capacity.Resident : 0;

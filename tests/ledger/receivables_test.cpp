@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,6 +188,94 @@ TEST_F(Receivables, EveryCustomersRowsInTheReportsOrder) {
     CloseLedgerWork(work);
     EXPECT_EQ(work.Slots, kNoFile);
     EXPECT_EQ(DirectoryEntries(), before) << "the private work touched the data directory";
+  }
+}
+
+// Books large enough that the index is entered a share of the table per
+// thread and the journals are read in many chunks: a shuffled dictionary
+// with duplicates further on, records of its names, of names in no entry
+// and after the period.  The rows are those of a plain sum kept here, with
+// every name in the index and in memory, and with the last entries past the
+// index and half the accumulators in the work file.
+TEST_F(Receivables, ManyNamesAndRecordsAgreeWithAPlainSum) {
+  std::mt19937 random(2024);
+  auto numbered = [](const char* stem, int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %05d", stem, i);
+    return Field(text, 15);
+  };
+  std::vector<std::string> entries;
+  for (int i = 0; i < 20000; ++i) entries.push_back(numbered("Покуп", i));
+  std::shuffle(entries.begin(), entries.end(), random);
+  for (int i = 0; i < 500; ++i) entries.push_back(entries[random() % entries.size()]);  // duplicates
+  std::string dictionary;
+  for (const std::string& e : entries) dictionary += e;
+  WriteFileBytes("salesmen.dic", dictionary);
+
+  // The plain sum: a customer number per name, the first entry's; names in
+  // no entry numbered as they first count.
+  std::map<std::string, size_t> number;
+  for (size_t i = 0; i < entries.size(); ++i) number.emplace(entries[i], i);
+  std::vector<std::string> names = entries;
+  std::vector<AccountFigures> figures(entries.size());
+  std::vector<bool> inDictionary(entries.size(), true);
+  const char* years[] = {"97", "98", "99"};  // before, in (but January) and after the period
+  for (int journal = 0; journal < 2; ++journal) {
+    std::string records;
+    for (int i = 0; i < 30000; ++i) {
+      std::string customer = random() % 20 == 0 ? numbered("Чужой", static_cast<int>(random() % 300))
+                                                : entries[random() % entries.size()];
+      const int month = 1 + static_cast<int>(random() % 12), year = static_cast<int>(random() % 3);
+      const Kopecks cents = 1 + static_cast<Kopecks>(random() % 100000);
+      char date[16], amount[24];
+      std::snprintf(date, sizeof date, "15.%02d.%s", month, years[year]);
+      std::snprintf(amount, sizeof amount, "%lld.%02lld", static_cast<long long>(cents / 100),
+                    static_cast<long long>(cents % 100));
+      records += Field(date, 8) + Field("D", 15) + customer + Field("Товар", 15) + Field(amount, 17);
+      if (year == 2) continue;  // after the period: counts nowhere
+      auto [at, added] = number.emplace(customer, names.size());
+      if (added) {
+        names.push_back(customer);
+        figures.emplace_back();
+        inDictionary.push_back(false);
+      }
+      AccountFigures& f = figures[at->second];
+      const bool before = year == 0 || month == 1;
+      if (before)
+        f.Opening += journal == 0 ? cents : -cents;
+      else
+        (journal == 0 ? f.Debit : f.Credit) += cents;
+    }
+    WriteFileBytes(journal == 0 ? "SELL1.BAS" : "SELL2.BAS", records);
+  }
+  std::string expected = "customer,in_dictionary,opening,debit,credit,closing\n";
+  for (size_t k = 0; k < names.size(); ++k) {
+    const AccountFigures& f = figures[k];
+    if (f.Empty()) continue;
+    std::string name = Cp866ToUtf8(names[k]);
+    name.erase(name.find_last_not_of(' ') + 1);
+    expected += name + "," + (inDictionary[k] ? "1" : "0") + "," + Decimal(f.Opening) + "," + Decimal(f.Debit) + "," +
+                Decimal(f.Credit) + "," + Decimal(f.Closing()) + "\n";
+  }
+
+  const int32_t n = static_cast<int32_t>(entries.size());
+  for (LedgerCapacity capacity : {LedgerCapacity{}, LedgerCapacity{n - 50, n / 2}}) {
+    SCOPED_TRACE(std::to_string(capacity.Indexed) + " indexed, " + std::to_string(capacity.Resident) + " resident");
+    LedgerWork work;
+    ASSERT_TRUE(CreatePrivateWork(work));
+    LedgerBooks books;
+    ASSERT_EQ(OpenLedgerBooks(books), LedgerStatus::Done);
+    CustomerBalances all(books, kPeriod, work, {}, capacity);
+    ASSERT_EQ(all.Prepare(), LedgerStatus::Done);
+    ASSERT_EQ(all.Sum(), LedgerStatus::Done);
+    EXPECT_EQ(all.CustomerCount(), names.size());
+    LedgerStatus status = LedgerStatus::Stopped;
+    const std::string csv = CsvOfRows(all, status);
+    EXPECT_EQ(status, LedgerStatus::Done);
+    EXPECT_TRUE(csv == expected) << "the rows differ from the plain sum (" << csv.size() << " bytes against "
+                                 << expected.size() << ")";
+    CloseLedgerBooks(books);
+    CloseLedgerWork(work);
   }
 }
 
