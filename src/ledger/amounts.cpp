@@ -68,16 +68,6 @@ Kopecks AmountKopecks(const char* text17, bool* notANumber) {
   return std::llround(kopecks);
 }
 
-Kopecks AddKopecks(Kopecks a, Kopecks b) {
-  // Out of range stays out of range, with the sign of the first operand
-  // that is.
-  if (OutOfRange(a)) return a < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
-  if (OutOfRange(b)) return b < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
-  Kopecks sum = a + b;  // both below 10^18 in size: no overflow
-  if (OutOfRange(sum)) return sum < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange;
-  return sum;
-}
-
 void PutKopecks(Kopecks value, char* out, int width) {
   size_t places = width > 0 ? static_cast<size_t>(width) : 0;
   char text[32];

@@ -525,11 +525,15 @@ LedgerStatus CustomerPass::ForEach(
   State& s = *state_;
   uint8_t name[kNameSize];
   Kopecks values[kMaxSlots];
+  // The indexed entries' names are in the index; the rest in the file.
   SequentialReader names;
-  names.Start(s.books.Customers, 0);
+  names.Start(s.books.Customers, static_cast<uint64_t>(s.indexed) * kNameSize);
   for (int32_t k = 1; k <= s.n; ++k) {
     if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
-    if (!names.Read(name, kNameSize)) return LedgerStatus::DiskError;
+    if (k <= s.indexed)
+      std::memcpy(name, s.dictionary.Names() + static_cast<size_t>(k - 1) * kNameSize, kNameSize);
+    else if (!names.Read(name, kNameSize))
+      return LedgerStatus::DiskError;
     if (!s.Get(static_cast<uint32_t>(k), values)) return LedgerStatus::DiskError;
     if (!each(name, true, values)) return LedgerStatus::Stopped;
   }

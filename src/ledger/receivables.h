@@ -54,8 +54,17 @@ constexpr Kopecks kKopecksOutOfRange = 1'000'000'000'000'000'000;
 // kopecks, rounded half away from zero; 0 when it is not a number (then
 // `notANumber`, when given, is set).
 Kopecks AmountKopecks(const char* text17, bool* notANumber = nullptr);
-// a + b, out of range as above.
-Kopecks AddKopecks(Kopecks a, Kopecks b);
+// a + b, out of range as above (in the header: the passes add millions).
+inline Kopecks AddKopecks(Kopecks a, Kopecks b) {
+  auto out = [](Kopecks v) { return v >= kKopecksOutOfRange || v <= -kKopecksOutOfRange; };
+  auto bound = [](Kopecks v) { return v < 0 ? -kKopecksOutOfRange : kKopecksOutOfRange; };
+  // Out of range stays out of range, with the sign of the first operand
+  // that is.
+  if (out(a)) return bound(a);
+  if (out(b)) return bound(b);
+  const Kopecks sum = a + b;  // both below 10^18 in size: no overflow
+  return out(sum) ? bound(sum) : sum;
+}
 // The figure of the reports: right-aligned in `width` places, a point and
 // two decimals, a minus sign below zero; stars over all its places when it
 // does not fit or is out of range.
