@@ -1,6 +1,7 @@
 #include "cli/output_file.h"
 
 #include "cli/cleanup.h"
+#include "files/file_services.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,13 +77,6 @@ bool BufferedOut::Flush() {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -105,21 +99,17 @@ Outcome OutputFile::Open(const std::string& path, bool binary) {
   if (base.empty() || base == "." || base == "..") return Failure("the output " + path + " is a directory");
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Failure("the output " + path + " is a directory");
-  std::string dir = DirectoryOf(path);
-  std::string aside = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
-  if (dir == ".") aside = "." + base + ".XXXXXX";
-  std::vector<char> name(aside.begin(), aside.end());
-  name.push_back('\0');
+  std::string aside = AsideName(path);
   SignalsHeld held;  // the file is made and registered for removal as one step
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return Failure("cannot write " + path + ": " + ErrorText(errno));
-  // The answer gets the mode a newly created file would get (mkstemp's is
-  // private).
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  FileHandle fd = kNoFile;
+  errno = 0;
+  if (!FileCreateAside(fd, aside)) {
+    const int error = errno;
+    if (error == EWOULDBLOCK) return Failure("cannot write " + path + ": another answer is being written to it");
+    return Failure("cannot write " + path + ": " + ErrorText(error ? error : EIO));
+  }
   fd_ = fd;
-  aside_.assign(name.data());
+  aside_ = aside;
   SetLeftoverFile(aside_);
   open_ = true;
   return Done();
@@ -132,23 +122,26 @@ Outcome OutputFile::Commit() {
     fd_ = -1;
     return Done();
   }
+  // Durable, then at the name, then the name durable: an answer said to be
+  // written survives a power cut.
+  errno = 0;
   int error = 0;
-  if (fsync(fd_) != 0) error = errno;
-  if (close(fd_) != 0 && !error) error = errno;
-  fd_ = -1;
-  if (!error && rename(aside_.c_str(), path_.c_str()) != 0) error = errno;
-  SetLeftoverFile("");
+  if (!FileSync(fd_)) error = errno ? errno : EIO;
+  FileClose(fd_);
+  errno = 0;
+  if (!error && !FileRenamePath(aside_, path_)) error = errno ? errno : EIO;
   if (error) {
-    unlink(aside_.c_str());
+    FileDeletePath(aside_);
+    SetLeftoverFile("");
     aside_.clear();
     return Failure("cannot write " + path_ + ": " + ErrorText(error));
   }
+  SetLeftoverFile("");
   aside_.clear();
-  int dir = open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  errno = 0;
+  if (!FileSyncDirectoryAt(DirectoryOfPath(path_)))
+    return Failure("cannot write " + path_ + ": " + ErrorText(errno ? errno : EIO) +
+                   " (the file is there, but may not survive a power cut)");
   return Done();
 }
 
@@ -159,9 +152,8 @@ void OutputFile::Abandon() {
     fd_ = -1;
     return;
   }
-  close(fd_);
-  fd_ = -1;
-  unlink(aside_.c_str());
+  FileClose(fd_);
+  FileDeletePath(aside_);
   SetLeftoverFile("");
   aside_.clear();
 }

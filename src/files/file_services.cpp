@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -322,6 +323,131 @@ bool FileRename(std::string_view from, std::string_view to) {
   if (lstat(source.c_str(), &st) != 0) return false;
   if (!CarriedOut(NextWrite(false))) return false;
   return ::rename(source.c_str(), target.c_str()) == 0;
+}
+
+namespace {
+
+void TellNames(const std::string& directory) {
+  FileChange c;
+  c.kind = FileChange::NamesChanging;
+  c.directory = directory.c_str();
+  Tell(c);
+}
+
+// rw-r--r-- less the umask, as a file of the books is created.
+mode_t ReadableMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+bool IsPath(const std::string& path) {
+  return !path.empty() && path.back() != '/' && path.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::string DirectoryOfPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string AsideName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return dir + "." + base + ".new";
+}
+
+bool FileCreateAside(FileHandle& handle, const std::string& path) {
+  if (!IsPath(path)) return false;
+  struct stat st;
+  const bool existed = lstat(path.c_str(), &st) == 0;
+  TellNames(DirectoryOfPath(path));
+  if (!CarriedOut(NextWrite(!existed))) return false;
+  // The writer that holds the file renames it away before it lets it go:
+  // a file taken over must still be the one of the name once it is locked.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT | O_NOFOLLOW, st);
+    if (fd < 0) return false;
+    if (RetryInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+      ::close(fd);
+      return false;
+    }
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    TellHandle(FileChange::Created, fd, !existed);
+    if ((st.st_size != 0 && ::ftruncate(fd, 0) != 0) || ::fchmod(fd, ReadableMode()) != 0) {
+      ::close(fd);
+      return false;
+    }
+    handle = fd;
+    return true;
+  }
+  return false;
+}
+
+bool FileSyncPath(const std::string& path) {
+  if (!IsPath(path)) return false;
+  if (!CarriedOut(NextWrite())) return false;
+  struct stat st;
+  const int fd = OpenRegular(path, O_RDONLY | O_NOFOLLOW, st);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, ReadableMode()) == 0;
+  if (ok && !g_faults.syncsFree) ok = RetryInterrupted([&] { return ::fsync(fd); }) == 0;
+  if (ok) TellHandle(FileChange::Synced, fd);
+  ::close(fd);
+  return ok;
+}
+
+bool FileRenamePath(const std::string& from, const std::string& to) {
+  if (!IsPath(from) || !IsPath(to)) return false;
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return false;
+  TellNames(DirectoryOfPath(from));
+  TellNames(DirectoryOfPath(to));
+  if (!CarriedOut(NextWrite(false))) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileDeletePath(const std::string& path) {
+  if (!IsPath(path)) return false;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT && !g_faults.crashed;
+  TellNames(DirectoryOfPath(path));
+  if (!CarriedOut(NextWrite(false))) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool FileSyncDirectoryAt(const std::string& directory) {
+  if (directory.empty()) return false;
+  WriteFate fate = NextWrite(false);
+  if (!CarriedOut(fate)) return false;
+  if (!g_faults.syncsFree) {
+    const int fd = RetryInterrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return false;
+    const int r = RetryInterrupted([&] { return ::fsync(fd); });
+    ::close(fd);
+    if (r != 0) return false;
+  }
+  FileChange c;
+  c.kind = FileChange::DirectorySynced;
+  c.directory = directory.c_str();
+  Tell(c);
+  return true;
+}
+
+bool FileMakeDirectory(const std::string& path) {
+  if (!IsPath(path)) return false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (!CarriedOut(NextWrite())) return false;
+  return ::mkdir(path.c_str(), 0755) == 0 || (errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 void FileSeek(FileHandle handle, uint64_t position) { ::lseek(handle, static_cast<off_t>(position), SEEK_SET); }

@@ -99,6 +99,40 @@ bool FileRename(std::string_view from, std::string_view to);
 // is left: removed now or there was none.
 bool FileDelete(std::string_view name);
 
+// --- files written beside their final name, anywhere ---
+// A file the operator names (an answer, an export) or a file in a folder of
+// the data directory (a snapshot in backup/) is given by its path, taken
+// exactly as it stands (no search for another letter case).  Such a file is
+// written under the name AsideName() gives, beside its final name, and put
+// in place by FileRenamePath and FileSyncDirectoryAt.
+//
+// The name a file of that path is written under before it takes the path:
+// the same directory, "." + its name + ".new".
+std::string AsideName(const std::string& path);
+// The directory of a path: "." for a bare name.
+std::string DirectoryOfPath(const std::string& path);
+// Creates the file at path, or takes over the one there (left by a write
+// cut off), for reading and writing, emptied, with the mode rw-r--r-- less
+// the umask; it holds a lock for as long as it is open, and false is
+// answered while another writer holds the file (or when it is not a
+// regular file).  The handle is stored only on success.  One write.
+bool FileCreateAside(FileHandle& handle, const std::string& path);
+// Opens the file at path, sets the mode rw-r--r-- less the umask and makes
+// its data durable: for a file a library wrote by its name.  One write.
+bool FileSyncPath(const std::string& path);
+// Gives the file at path `from` the path `to` (a file there is replaced), as
+// rename(2).  One write.
+bool FileRenamePath(const std::string& from, const std::string& to);
+// Removes the file at path; true when none is left.  One write when there
+// was one.
+bool FileDeletePath(const std::string& path);
+// Makes the names created or removed in the directory at path durable.
+// One write.
+bool FileSyncDirectoryAt(const std::string& directory);
+// Makes the directory (rwxr-xr-x less the umask) when it is missing; true
+// when a directory is there.  One write when it is made.
+bool FileMakeDirectory(const std::string& path);
+
 // Whether the open file is the file that the name (any letter case, a link
 // followed) stands for now: the same device and inode.
 bool FileIsNamed(FileHandle handle, std::string_view name);
@@ -120,7 +154,9 @@ std::string FileNameOnDisk(std::string_view name);
 // a cut, included), FileWriteBlock, FileTruncate, FileSync,
 // FileSyncDirectory, FileCreateNew, FileDelete, FileRename, and FileCreate,
 // FileCreateOutput and FileOpenOutput, whose creation and cut to 0 are one
-// write (a failed one creates and cuts nothing).
+// write (a failed one creates and cuts nothing), and the calls on paths
+// above (FileCreateAside, FileSyncPath, FileRenamePath, FileDeletePath,
+// FileSyncDirectoryAt, FileMakeDirectory).
 // What the seam tells an observer before it carries out a change of the
 // disk (or right after a sync): the tests' power-loss model keeps from these
 // what the disk holds for certain and what only the page cache holds.
@@ -130,7 +166,8 @@ struct FileChange {
     Cut,            // handle's length set to offset
     Created,        // handle is a new file (just created) or, when !fresh, an existing one cut to 0
     Synced,         // handle's data and length are durable
-    DirectorySynced,  // the names of the current directory are durable
+    DirectorySynced,  // the names of `directory` are durable
+    NamesChanging,    // a name of `directory` is about to be made, replaced or removed
   };
   Kind kind = Write;
   FileHandle handle = kNoFile;
@@ -138,6 +175,9 @@ struct FileChange {
   const void* bytes = nullptr;
   uint64_t count = 0;
   bool fresh = false;
+  // For DirectorySynced and NamesChanging: the directory, null for the
+  // current one.
+  const char* directory = nullptr;
 };
 
 struct FileFaultPlan {

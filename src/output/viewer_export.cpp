@@ -1,10 +1,5 @@
 #include "output/viewer_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -157,13 +152,13 @@ std::string ExportFileName(std::string_view typed, const ExportChoice& choice) {
 
 TableResult WriteExport(const ExportChoice& choice, const std::string& path, FileHandle file, uint16_t lineLength,
                         std::string_view title, const ViewerTable* table) {
-  // Aside in the same directory, under a name no book has, then renamed
-  // over the name: the name holds the old file or the whole new one.
-  size_t slash = path.rfind('/');
-  std::string aside = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".debitor-export-XXXXXX";
-  int fd = mkostemp(aside.data(), O_CLOEXEC);
-  if (fd < 0) return {TableError::Open, errno, {}};
-  close(fd);
+  // Aside in the same directory, under a name no book has (held, so that no
+  // other export takes it meanwhile), then renamed over the name: the name
+  // holds the old file or the whole new one.
+  const std::string aside = AsideName(path);
+  ScopedFile held;
+  errno = 0;
+  if (!FileCreateAside(held.Ref(), aside)) return {TableError::Open, errno ? errno : EIO, {}};
   TableResult result;
   if (choice.fromText) {
     result = choice.fromText(file, lineLength, aside, title);
@@ -177,15 +172,20 @@ TableResult WriteExport(const ExportChoice& choice, const std::string& path, Fil
     TableResult finished = writer.Finish();
     if (result.ok()) result = finished;
   }
-  // Made for people to read: rw-r--r-- less the umask (the aside file was
-  // made rw------- and a writer may have made it anew).
-  if (result.ok()) {
-    mode_t mask = umask(0);
-    umask(mask);
-    if (chmod(aside.c_str(), 0644 & ~mask) != 0) result = {TableError::Write, errno, {}};
+  // Made for people to read, rw-r--r-- less the umask (a writer may have
+  // made the file anew), and durable; then at the name, and the name
+  // durable before "Файл записан" is said.
+  errno = 0;
+  if (result.ok() && !FileSyncPath(aside)) result = {TableError::Write, errno ? errno : EIO, {}};
+  errno = 0;
+  if (result.ok() && !FileRenamePath(aside, path)) result = {TableError::Write, errno ? errno : EIO, {}};
+  if (!result.ok()) {
+    FileDeletePath(aside);
+    return result;
   }
-  if (result.ok() && rename(aside.c_str(), path.c_str()) != 0) result = {TableError::Write, errno, {}};
-  if (!result.ok()) unlink(aside.c_str());
+  held.Close();
+  errno = 0;
+  if (!FileSyncDirectoryAt(DirectoryOfPath(path))) result = {TableError::Write, errno ? errno : EIO, {}};
   return result;
 }
 

@@ -1,7 +1,5 @@
 #include "reports/firm_name.h"
 
-#include <cstdio>
-
 #include "files/file_services.h"
 
 namespace debitor {
@@ -40,13 +38,16 @@ bool WriteFirmName(std::string_view cp866) {
   if (!FileCreate(h, kFirmAside)) return false;
   bool ok = FileWrite(h, static_cast<uint16_t>(line.size()), line.data()) && FileSync(h);
   FileClose(h);
-  if (ok) ok = std::rename(FileNameOnDisk(kFirmAside).c_str(), FileNameOnDisk(kFirmFile).c_str()) == 0;
+  if (ok) ok = FileRename(kFirmAside, kFirmFile);
   if (!ok) {
     FileDelete(kFirmAside);
     return false;
   }
-  FileSyncDirectory();
-  return true;
+  // Kept only once the new name is durable: a power cut after the answer
+  // must not bring the old name back.
+  return FileSyncDirectory();
 }
+
+void RemoveFirmNameLeftover() { FileDelete(kFirmAside); }
 
 }  // namespace debitor

@@ -21,8 +21,12 @@ std::optional<std::string> ReadFirmName();
 // Writes the name (CP866, cut as above) as FIRM.CFG's one line, CR LF: the
 // new file is written and synced aside, then renamed over the old one, so a
 // failure leaves the old name.  False when the name is empty or the write
-// failed.
+// failed (also when the new name could not be made durable: the file may
+// hold the new name then, whole).
 bool WriteFirmName(std::string_view cp866);
+// Removes the file a write cut off by a crash left beside FIRM.CFG (the
+// program's start does).
+void RemoveFirmNameLeftover();
 // The name cut as ReadFirmName cuts it.
 std::string CleanFirmName(std::string_view cp866);
 

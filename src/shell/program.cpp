@@ -16,6 +16,7 @@
 #include "reports/aging_report.h"
 #include "reports/all_customers.h"
 #include "reports/customer_report.h"
+#include "reports/firm_name.h"
 #include "dialogs/message_box.h"
 #include "files/file_services.h"
 #include "shell/menu.h"
@@ -81,6 +82,9 @@ bool RecoverAtStart() {
             "will not open until the copy is moved away.\n",
             book.c_str(), book.c_str());
   cut |= SettleChangeLog() != SettleResult::Clean;
+  // What a write of a settings file or a snapshot cut off left beside it.
+  RemoveFirmNameLeftover();
+  FileDelete(kBackupTemp);
   return cut;
 }
 

@@ -49,14 +49,6 @@ std::string DateOfName(const std::string& name) {
   return d;
 }
 
-bool SyncDirectory(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 // --- writing through the file services ---
 
 struct Sink {
@@ -178,8 +170,8 @@ void Prune() {
   }
   bool removed = false;
   for (const std::string& n : names)
-    if (!keep.count(n)) removed |= ::unlink((std::string(kBackupDir) + "/" + n).c_str()) == 0;
-  if (removed) SyncDirectory(kBackupDir);
+    if (!keep.count(n)) removed |= FileDeletePath(std::string(kBackupDir) + "/" + n);
+  if (removed) FileSyncDirectoryAt(kBackupDir);
 }
 
 bool IsBookName(const std::string& name) {
@@ -223,10 +215,12 @@ SnapshotResult MakeSnapshot(const std::string& date) {
   FileClose(sink.handle);
   ok = ok && ReadBackMatches(files);
   if (ok) {
-    // Into backup/ under its name: whole and checked, or not there at all.
-    ::mkdir(kBackupDir, 0755);
+    // Into backup/ under its name: whole and checked, or not there at all;
+    // the name made durable before the snapshot is answered made (and
+    // before an older one is pruned).
     const std::string target = std::string(kBackupDir) + "/" + SnapshotName(date);
-    ok = ::rename(kBackupTemp, target.c_str()) == 0 && SyncDirectory(kBackupDir) && SyncDirectory(".");
+    ok = FileMakeDirectory(kBackupDir) && FileSyncDirectory() && FileRenamePath(kBackupTemp, target) &&
+         FileSyncDirectoryAt(kBackupDir) && FileSyncDirectory();
   }
   if (!ok) {
     FileDelete(kBackupTemp);
@@ -363,7 +357,7 @@ bool RestoreSnapshot(const std::string& name, const std::string& to, std::string
     ::close(fd);
   }
   archive_read_free(a);
-  if (ok) SyncDirectory(to.c_str());
+  if (ok) FileSyncDirectoryAt(to);
   return ok;
 }
 

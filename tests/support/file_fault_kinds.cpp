@@ -34,7 +34,10 @@ struct Model {
   SweepFault fault = SweepFault::PowerLoss;
   std::vector<Node> nodes;
   std::map<std::pair<dev_t, ino_t>, size_t> live;  // a file's node, by its device and inode
-  std::map<std::string, size_t> names;             // the durable names of the directory
+  // The durable names of each directory followed (the current one from the
+  // start, another from just before the file services first change a name
+  // in it), by its real path.
+  std::map<std::string, std::map<std::string, size_t>> names;
 };
 
 Model g_model;
@@ -67,41 +70,59 @@ size_t NodeOf(int fd) {
   return g_model.nodes.size() - 1;
 }
 
-// The regular files of the current directory, by name.
-std::vector<std::pair<std::string, struct stat>> Entries() {
+// The real path of a directory (the key of its names), empty when it
+// cannot be told.
+std::string DirectoryKey(const char* directory) {
+  std::error_code ec;
+  const auto path = std::filesystem::canonical(directory ? directory : ".", ec);
+  return ec ? std::string() : path.string();
+}
+
+// The regular files of the directory, by name.
+std::vector<std::pair<std::string, struct stat>> Entries(const std::string& directory) {
   std::vector<std::pair<std::string, struct stat>> out;
-  DIR* dir = opendir(".");
+  DIR* dir = opendir(directory.c_str());
   if (!dir) return out;
   while (dirent* e = readdir(dir)) {
     struct stat st;
-    if (lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode)) out.emplace_back(e->d_name, st);
+    const std::string path = directory + "/" + e->d_name;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.emplace_back(e->d_name, st);
   }
   closedir(dir);
   return out;
 }
 
 // The names of the directory as they stand, each with its node.
-void TakeNames() {
-  g_model.names.clear();
-  for (auto& [name, st] : Entries()) {
+void TakeNames(const std::string& directory) {
+  if (directory.empty()) return;
+  std::map<std::string, size_t>& names = g_model.names[directory];
+  names.clear();
+  for (auto& [name, st] : Entries(directory)) {
     auto it = g_model.live.find({st.st_dev, st.st_ino});
     size_t id;
     if (it != g_model.live.end()) {
       id = it->second;
     } else {
-      int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = ::open((directory + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) continue;
       id = NodeOf(fd);
       ::close(fd);
     }
-    g_model.names[name] = id;
+    names[name] = id;
   }
 }
 
 void Observe(const FileChange& c) {
   if (!g_model.on) return;
   if (c.kind == FileChange::DirectorySynced) {
-    TakeNames();
+    TakeNames(DirectoryKey(c.directory));
+    return;
+  }
+  if (c.kind == FileChange::NamesChanging) {
+    // A directory met for the first time: its names as they stand are the
+    // durable ones.
+    const std::string key = DirectoryKey(c.directory);
+    if (!key.empty() && !g_model.names.count(key)) TakeNames(key);
     return;
   }
   if (c.kind == FileChange::Created && c.fresh) {
@@ -128,7 +149,8 @@ void Observe(const FileChange& c) {
       node.durable = ReadAll(c.handle);
       node.later.clear();
       break;
-    case FileChange::DirectorySynced: break;
+    case FileChange::DirectorySynced:
+    case FileChange::NamesChanging: break;
   }
 }
 
@@ -198,7 +220,7 @@ void PlantFault(SweepFault fault, long n) {
       plan.crashAfterWrite = n;
       g_model.on = true;
       g_model.fault = fault;
-      TakeNames();
+      TakeNames(DirectoryKey(nullptr));
       plan.observer = &Observe;
       break;
   }
@@ -208,14 +230,18 @@ void CutPowerIfPlanned() {
   const bool cut = g_model.on && FileFaults().crashed;
   FileFaults().observer = nullptr;
   if (cut) {
-    for (auto& [name, st] : Entries()) ::unlink(name.c_str());
-    std::map<size_t, std::string> made;  // a node already written, under the name
-    for (auto& [name, id] : g_model.names) {
-      auto it = made.find(id);
-      if (it != made.end() && ::link(it->second.c_str(), name.c_str()) == 0) continue;
-      const Node& node = g_model.nodes[id];
-      WriteWhole(name, Survivor(node, g_model.fault), node.mode);
-      made[id] = name;
+    for (auto& [directory, names] : g_model.names)
+      for (auto& [name, st] : Entries(directory)) ::unlink((directory + "/" + name).c_str());
+    std::map<size_t, std::string> made;  // a node already written, under the path
+    for (auto& [directory, names] : g_model.names) {
+      for (auto& [name, id] : names) {
+        const std::string path = directory + "/" + name;
+        auto it = made.find(id);
+        if (it != made.end() && ::link(it->second.c_str(), path.c_str()) == 0) continue;
+        const Node& node = g_model.nodes[id];
+        WriteWhole(path, Survivor(node, g_model.fault), node.mode);
+        made[id] = path;
+      }
     }
   }
   g_model = Model{};

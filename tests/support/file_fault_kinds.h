@@ -5,11 +5,13 @@
 //
 // The power-loss kinds crash at the N-th write as Crash does, and then cut
 // the power: what only the page cache held is lost.  From the moment the
-// fault is planted the model follows every change the file services make in
-// the current directory: for each file the bytes it last made durable
-// (FileSync; at the start, the bytes it has) and the writes and cuts made
-// since, in order; for the directory the names (and the files they name) it
-// last made durable (FileSyncDirectory; at the start, the names it has).
+// fault is planted the model follows every change the file services make:
+// for each file the bytes it last made durable (FileSync, FileSyncPath; at
+// the start, the bytes it has) and the writes and cuts made since, in order;
+// for each directory the names (and the files they name) it last made
+// durable (FileSyncDirectory, FileSyncDirectoryAt; at the start, the names
+// it has; for a directory other than the current one, the names it has when
+// the file services first change a name in it).
 // At the cut every name made or removed since the last directory sync is
 // undone, and each file named keeps its durable bytes and of its later
 // writes and cuts
