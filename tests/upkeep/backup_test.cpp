@@ -104,50 +104,103 @@ TEST_F(BackupTest, ThirtyDaysAndTwelveMonthsAreKept) {
   EXPECT_EQ(kept, want);
 }
 
-// Under every fault: either no snapshot of the day or a whole one that gives
-// the books back; the books themselves untouched.
+// Under every fault, over no snapshots, over an earlier snapshot of the same
+// day, and over 30 days kept (the new day prunes the oldest): every snapshot
+// in backup/ is whole (an earlier one byte for byte, or the new one giving
+// the books back); the day's earlier snapshot is never lost, nor replaced but
+// by the new one; a snapshot answered made is there after a power cut too;
+// an old one is pruned only once the new one is there; the books untouched.
 TEST_F(BackupTest, SweepOfASnapshot) {
   Books();
   const std::string sales = ReadFileBytes("SELL1.BAS"), names = ReadFileBytes("salesmen.dic");
   const std::string log = ReadFileBytes("CHANGES.LOG");
-  int restoredRuns = 0;
-  auto counts = Sweep(
-      [&] {
-        fs::remove_all(kBackupDir);
-        fs::remove_all("restored");
-        WriteFileBytes("SELL1.BAS", sales);
-        WriteFileBytes("salesmen.dic", names);
-        WriteFileBytes("CHANGES.LOG", log);
-      },
-      [&] { return MakeSnapshot("2026-12-30") == SnapshotResult::Made; },
-      [&](const SweepRun& run) {
-        EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
-        EXPECT_EQ(ReadFileBytes("salesmen.dic"), names);
-        if (run.succeeded) {
-          EXPECT_TRUE(HasSnapshot("2026-12-30"));
-        }
-        if (HasSnapshot("2026-12-30")) {
-          std::string error;
-          ASSERT_TRUE(RestoreSnapshot("books-2026-12-30.tar.zst", "restored", error)) << error;
-          EXPECT_EQ(ReadFileBytes("restored/SELL1.BAS"), sales);
-          EXPECT_EQ(ReadFileBytes("restored/salesmen.dic"), names);
-          EXPECT_EQ(ReadFileBytes("restored/CHANGES.LOG"), log);
-          ++restoredRuns;
-        }
-        if (!run.reached) {
-          EXPECT_TRUE(run.succeeded);
-        }
-        // The next snapshot removes a piece left behind, and is whole.
-        ASSERT_EQ(MakeSnapshot("2026-12-31"), SnapshotResult::Made);
-        EXPECT_FALSE(fs::exists(kBackupTemp));
-      },
-      [] {
-        test::SweepOptions o;
-        o.limit = 5000;
-        return o;
-      }());
-  EXPECT_GT(counts.faulted, 10);
-  EXPECT_GT(restoredRuns, 0);
+  // An earlier snapshot, of other books: its bytes stand for every earlier one.
+  WriteFileBytes("SELL1.BAS", sales.substr(0, 70));
+  ASSERT_EQ(MakeSnapshot("2026-01-01"), SnapshotResult::Made);
+  const std::string earlier = ReadFileBytes(std::string(kBackupDir) + "/books-2026-01-01.tar.zst");
+  ASSERT_FALSE(earlier.empty());
+  auto day = [](int month, int d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "2026-%02d-%02d", month, d);
+    return std::string(text);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // the days of backup/ (none: no backup/ at all)
+    std::string date;                 // the new snapshot's
+    std::string pruned;               // the day the new one prunes, if any
+  };
+  std::vector<Case> cases = {{"no backup/", {}, "2026-12-30", ""},
+                             {"the same day's earlier snapshot", {"2026-12-29", "2026-12-30"}, "2026-12-30", ""},
+                             {"thirty days kept", {}, "2026-12-30", "2026-11-01"}};
+  for (int d = 1; d <= 30; ++d) cases[2].before.push_back(day(11, d));
+  auto path = [](const std::string& date) { return std::string(kBackupDir) + "/books-" + date + ".tar.zst"; };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int restoredRuns = 0;
+    auto counts = Sweep(
+        [&] {
+          fs::remove_all(kBackupDir);
+          fs::remove_all("restored");
+          if (!c.before.empty()) fs::create_directory(kBackupDir);
+          for (const std::string& d : c.before) WriteFileBytes(path(d), earlier);
+          WriteFileBytes("SELL1.BAS", sales);
+          WriteFileBytes("salesmen.dic", names);
+          WriteFileBytes("CHANGES.LOG", log);
+        },
+        [&] { return MakeSnapshot(c.date) == SnapshotResult::Made; },
+        [&](const SweepRun& run) {
+          EXPECT_EQ(ReadFileBytes("SELL1.BAS"), sales);
+          EXPECT_EQ(ReadFileBytes("salesmen.dic"), names);
+          // The new snapshot: there whole, or not at all (or the earlier one
+          // of its day as it was).
+          bool made = false;
+          if (HasSnapshot(c.date) && ReadFileBytes(path(c.date)) != earlier) {
+            std::string error;
+            ASSERT_TRUE(RestoreSnapshot("books-" + c.date + ".tar.zst", "restored", error)) << error;
+            EXPECT_EQ(ReadFileBytes("restored/SELL1.BAS"), sales);
+            EXPECT_EQ(ReadFileBytes("restored/salesmen.dic"), names);
+            EXPECT_EQ(ReadFileBytes("restored/CHANGES.LOG"), log);
+            made = true;
+            ++restoredRuns;
+          }
+          if (run.succeeded) {
+            EXPECT_TRUE(made) << "a snapshot answered made is not there";
+          }
+          if (!run.reached) {
+            EXPECT_TRUE(run.succeeded);
+          }
+          // Every earlier one there as it was, but the one pruned after the
+          // new one was there, and the one the new one replaced.
+          std::set<std::string> want;
+          for (const std::string& d : c.before) {
+            const bool replaced = d == c.date && made;
+            if (d == c.pruned && made && !fs::exists(path(d))) continue;
+            if (!replaced) {
+              EXPECT_EQ(ReadFileBytes(path(d)), earlier) << d;
+            }
+            want.insert("books-" + d + ".tar.zst");
+          }
+          if (made) want.insert("books-" + c.date + ".tar.zst");
+          EXPECT_EQ(Names(), want);
+          // The next snapshot removes a piece left behind, and is whole.
+          ASSERT_EQ(MakeSnapshot("2027-01-15"), SnapshotResult::Made);
+          EXPECT_FALSE(fs::exists(kBackupTemp));
+        },
+        [] {
+          test::SweepOptions o;
+          o.limit = 5000;
+          return o;
+        }());
+    EXPECT_GT(counts.faulted, 10);
+    EXPECT_GT(restoredRuns, 0);
+    // Made aside in one write of the archive and synced (then read back);
+    // backup/ made when missing, its name made durable; the snapshot moved
+    // into it, and both directories made durable; the pruning, a removal
+    // made durable, when there is one.
+    EXPECT_EQ(counts.writes, 3 + (c.before.empty() ? 1 : 0) + 1 + 3 + (c.pruned.empty() ? 0 : 2));
+  }
 }
 
 }  // namespace
