@@ -99,16 +99,28 @@ Outcome OutputFile::Open(const std::string& path, bool binary) {
   if (base.empty() || base == "." || base == "..") return Failure("the output " + path + " is a directory");
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Failure("the output " + path + " is a directory");
+  // The answer takes the name's place: a device, a pipe or a socket there
+  // would be replaced by a file.
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return Failure("the output " + path + " is not a regular file");
+  // The draft: nameless from the start, in the private directory.
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/debitor-answer.XXXXXX";
+  const int draft = mkostemp(pattern.data(), O_CLOEXEC);
+  if (draft < 0) return Failure("cannot make a private file: " + ErrorText(errno));
+  unlink(pattern.c_str());
   std::string aside = AsideName(path);
   SignalsHeld held;  // the file is made and registered for removal as one step
   FileHandle fd = kNoFile;
   errno = 0;
   if (!FileCreateAside(fd, aside)) {
     const int error = errno;
+    close(draft);
     if (error == EWOULDBLOCK) return Failure("cannot write " + path + ": another answer is being written to it");
     return Failure("cannot write " + path + ": " + ErrorText(error ? error : EIO));
   }
-  fd_ = fd;
+  fd_ = draft;
+  asideFd_ = fd;
   aside_ = aside;
   SetLeftoverFile(aside_);
   open_ = true;
@@ -126,7 +138,8 @@ Outcome OutputFile::Commit() {
   // written survives a power cut.
   errno = 0;
   int error = 0;
-  if (!FileSync(fd_)) error = errno ? errno : EIO;
+  if (!FileCopyFrom(asideFd_, fd_) || !FileSync(asideFd_)) error = errno ? errno : EIO;
+  FileClose(asideFd_);
   FileClose(fd_);
   errno = 0;
   if (!error && !FileRenamePath(aside_, path_)) error = errno ? errno : EIO;
@@ -153,6 +166,7 @@ void OutputFile::Abandon() {
     return;
   }
   FileClose(fd_);
+  FileClose(asideFd_);
   FileDeletePath(aside_);
   SetLeftoverFile("");
   aside_.clear();

@@ -1,7 +1,10 @@
-// Where a command's answer goes: standard output, or a file that is written
-// beside its final name under a private name, made durable and only then
-// renamed into place, so that an answer that fails half way leaves nothing
-// at the name (and an older file of that name untouched).
+// Where a command's answer goes: standard output, or a file.  A file's
+// answer is written into a private draft (in the command's private
+// directory), then copied through the file services into a file beside its
+// final name (AsideName), made durable, renamed into place and the name
+// made durable: an answer that fails half way leaves nothing at the name
+// (and an older file of that name untouched), and one said to be written
+// survives a power cut.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +30,7 @@ class OutputFile {
   // current directory when called) is the final name; the answer is written
   // beside it.  A path that is a directory is refused.
   Outcome Open(const std::string& path, bool binary);
-  // The descriptor the answer is written to.
+  // The descriptor the answer is written to: standard output, or the draft.
   int Fd() const { return fd_; }
   // The final name, empty for standard output.
   const std::string& Path() const { return path_; }
@@ -38,7 +41,8 @@ class OutputFile {
   void Abandon();
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;       // standard output or the draft
+  int asideFd_ = -1;  // the file beside the final name, held from Open on
   std::string path_;
   std::string aside_;
   bool open_ = false;

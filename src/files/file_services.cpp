@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace debitor {
 
@@ -392,17 +393,18 @@ bool FileCreateAside(FileHandle& handle, const std::string& path) {
   return false;
 }
 
-bool FileSyncPath(const std::string& path) {
-  if (!IsPath(path)) return false;
-  if (!CarriedOut(NextWrite())) return false;
-  struct stat st;
-  const int fd = OpenRegular(path, O_RDONLY | O_NOFOLLOW, st);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, ReadableMode()) == 0;
-  if (ok && !g_faults.syncsFree) ok = RetryInterrupted([&] { return ::fsync(fd); }) == 0;
-  if (ok) TellHandle(FileChange::Synced, fd);
-  ::close(fd);
-  return ok;
+bool FileCopyFrom(FileHandle to, FileHandle from) {
+  if (::lseek(from, 0, SEEK_SET) != 0) return false;
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    const uint32_t got = FileReadSome(from, static_cast<uint32_t>(block.size()), block.data());
+    if (got == 0) {
+      // The end, or a read that failed: told apart by the length.
+      const off_t at = ::lseek(from, 0, SEEK_CUR), end = ::lseek(from, 0, SEEK_END);
+      return at >= 0 && at == end;
+    }
+    if (!FileWriteBlock(to, got, block.data())) return false;
+  }
 }
 
 bool FileRenamePath(const std::string& from, const std::string& to) {

@@ -117,9 +117,11 @@ std::string DirectoryOfPath(const std::string& path);
 // answered while another writer holds the file (or when it is not a
 // regular file).  The handle is stored only on success.  One write.
 bool FileCreateAside(FileHandle& handle, const std::string& path);
-// Opens the file at path, sets the mode rw-r--r-- less the umask and makes
-// its data durable: for a file a library wrote by its name.  One write.
-bool FileSyncPath(const std::string& path);
+// Copies everything from the file open on `from` (from its start) to the
+// file `to` at its position, in blocks: reads and writes of the seam.  For
+// a file a library wrote in a private place, into the file written aside.
+// False when a read or a write failed.
+bool FileCopyFrom(FileHandle to, FileHandle from);
 // Gives the file at path `from` the path `to` (a file there is replaced), as
 // rename(2).  One write.
 bool FileRenamePath(const std::string& from, const std::string& to);
@@ -155,7 +157,7 @@ std::string FileNameOnDisk(std::string_view name);
 // FileSyncDirectory, FileCreateNew, FileDelete, FileRename, and FileCreate,
 // FileCreateOutput and FileOpenOutput, whose creation and cut to 0 are one
 // write (a failed one creates and cuts nothing), and the calls on paths
-// above (FileCreateAside, FileSyncPath, FileRenamePath, FileDeletePath,
+// above (FileCreateAside, FileRenamePath, FileDeletePath,
 // FileSyncDirectoryAt, FileMakeDirectory).
 // What the seam tells an observer before it carries out a change of the
 // disk (or right after a sync): the tests' power-loss model keeps from these

@@ -1,5 +1,8 @@
 #include "output/viewer_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "dialogs/form.h"
 #include "dialogs/message_box.h"
 #include "files/known_files.h"
+#include "formats/temp_file.h"
 #include "output/pdf_export.h"
 
 namespace debitor {
@@ -152,19 +156,23 @@ std::string ExportFileName(std::string_view typed, const ExportChoice& choice) {
 
 TableResult WriteExport(const ExportChoice& choice, const std::string& path, FileHandle file, uint16_t lineLength,
                         std::string_view title, const ViewerTable* table) {
-  // Aside in the same directory, under a name no book has (held, so that no
-  // other export takes it meanwhile), then renamed over the name: the name
-  // holds the old file or the whole new one.
+  // Written by the writers into a private draft, then copied through the
+  // file services into a file beside the name, under a name no book has
+  // (held, so that no other export takes it meanwhile), made durable and
+  // renamed over the name, and the name made durable before "Файл записан"
+  // is said: the name holds the old file or the whole new one.
+  TempFile draft;
+  if (int error = draft.Create("debitor-export")) return {TableError::Open, error, {}};
   const std::string aside = AsideName(path);
   ScopedFile held;
   errno = 0;
   if (!FileCreateAside(held.Ref(), aside)) return {TableError::Open, errno ? errno : EIO, {}};
   TableResult result;
   if (choice.fromText) {
-    result = choice.fromText(file, lineLength, aside, title);
+    result = choice.fromText(file, lineLength, draft.path(), title);
   } else {
     TableWriter writer;
-    result = writer.OpenPath(choice.tableFormat, aside);
+    result = writer.OpenPath(choice.tableFormat, draft.path());
     std::span<const Column> columns = table ? table->columns : std::span<const Column>(kLineColumns);
     std::string sheet = table ? table->sheetTitle : Cp866ToUtf8(title);
     if (result.ok()) result = writer.Begin(columns, sheet);
@@ -172,11 +180,14 @@ TableResult WriteExport(const ExportChoice& choice, const std::string& path, Fil
     TableResult finished = writer.Finish();
     if (result.ok()) result = finished;
   }
-  // Made for people to read, rw-r--r-- less the umask (a writer may have
-  // made the file anew), and durable; then at the name, and the name
-  // durable before "Файл записан" is said.
-  errno = 0;
-  if (result.ok() && !FileSyncPath(aside)) result = {TableError::Write, errno ? errno : EIO, {}};
+  if (result.ok()) {
+    // (A writer may have made the draft anew: opened by its name now.)
+    const int made = ::open(draft.path().c_str(), O_RDONLY | O_CLOEXEC);
+    errno = 0;
+    if (made < 0 || !FileCopyFrom(held.Get(), made) || !FileSync(held.Get()))
+      result = {TableError::Write, errno ? errno : EIO, {}};
+    if (made >= 0) ::close(made);
+  }
   errno = 0;
   if (result.ok() && !FileRenamePath(aside, path)) result = {TableError::Write, errno ? errno : EIO, {}};
   if (!result.ok()) {

@@ -45,6 +45,8 @@ TEST_F(Refusals, EachIsItsCodeAndOneLine) {
   Book("SELL1.BAS", CliRecord("01.02.24", "N1", "Иванов", "Товар", "10.00"));
   std::filesystem::create_directory(data / "SELL2.BAS");  // a book that cannot be read
   WriteFileBytes((dir / "plain").string(), "x");
+  // Not a file an answer may take the place of.
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
   const std::string usage =
       "usage: debitor [--help | --version] | debitor [--data DIR] COMMAND ... (debitor --help lists the commands)";
   struct Case {
@@ -74,6 +76,7 @@ TEST_F(Refusals, EachIsItsCodeAndOneLine) {
       {{"export", "sales", "--output", "books/sell2.bas.UNDO"}, 1,
        "debitor: the output " + (data / "sell2.bas.UNDO").string() + " is a file of the books in the data directory"},
       {{"export", "sales", "--output", "books"}, 1, "debitor: the output " + data.string() + " is a directory"},
+      {{"export", "sales", "--output", "pipe"}, 1, "debitor: the output " + (dir / "pipe").string() + " is not a regular file"},
   };
   const auto before = DirectoryState(data);
   for (const Case& c : cases) {
@@ -85,6 +88,10 @@ TEST_F(Refusals, EachIsItsCodeAndOneLine) {
     EXPECT_EQ(r.out, "") << shown;
   }
   EXPECT_EQ(DirectoryState(data), before);
+  struct stat pipe {};
+  EXPECT_EQ(lstat((dir / "pipe").c_str(), &pipe), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+  EXPECT_FALSE(std::filesystem::exists(dir / ".pipe.new"));
 }
 
 // The help shows an option a command needs without brackets; the command

@@ -105,7 +105,7 @@ TEST_F(WritersSweep, TheNameHoldsTheOldFileOrTheWholeNewOne) {
       {"firm name", "FIRM.CFG", "FIRM.NEW", [] { return WriteFirmName(Cp("ООО \"Новая фирма\"")); },
        [] { RemoveFirmNameLeftover(); }, 5},
       {"answer", "answers/REPORT.CSV", AsideName("answers/REPORT.CSV"), [&] { return Deliver(answerTo, SmallAnswer()).Ok(); },
-       [&] { EXPECT_TRUE(Deliver(answerTo, SmallAnswer()).Ok()); }, 4},
+       [&] { EXPECT_TRUE(Deliver(answerTo, SmallAnswer()).Ok()); }, 5},
       {"viewer's export", "VIEW.CSV", AsideName("VIEW.CSV"),
        [&] {
          ScopedFile shownFile;
@@ -117,7 +117,7 @@ TEST_F(WritersSweep, TheNameHoldsTheOldFileOrTheWholeNewOne) {
          ASSERT_TRUE(FileOpenRead(shownFile.Ref(), "VIEW.TXT"));
          EXPECT_TRUE(WriteExport(*csv, "VIEW.CSV", shownFile.Get(), 80, Cp("Отчет"), nullptr).ok());
        },
-       4},
+       5},
   };
   const std::string older = "an earlier file at the name\r\n";
   for (const Case& c : cases) {
