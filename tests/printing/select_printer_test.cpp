@@ -1,12 +1,15 @@
 // Choosing the printer from PRINTER.STP, with the print system's network
 // printers played by the recording printer.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <strings.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,45 @@ namespace debitor::test {
 namespace {
 
 class SelectPrinterTest : public MachineTest {};
+
+constexpr uid_t kUnprivileged = 65534;  // nobody
+
+// Root opens a read-only file for writing anyway: the choice is made in a
+// child that owns the directory's files and has become an unprivileged
+// user.  The printer's name it chose, or "cannot drop privileges".
+std::string SelectAsUnprivileged(const char* fileName) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "no pipe";
+  std::error_code ec;
+  std::filesystem::permissions(".", std::filesystem::perms::all, ec);
+  const pid_t pid = fork();
+  if (pid < 0) return "no fork";
+  if (pid == 0) {
+    close(pipeFds[0]);
+    alarm(30);
+    for (const auto& e : std::filesystem::directory_iterator(".", ec))
+      if (lchown(e.path().c_str(), kUnprivileged, kUnprivileged) != 0) _exit(3);
+    if (setgroups(0, nullptr) != 0 || setresgid(kUnprivileged, kUnprivileged, kUnprivileged) != 0 ||
+        setresuid(kUnprivileged, kUnprivileged, kUnprivileged) != 0)
+      _exit(3);
+    if (chmod(fileName, 0444) != 0) _exit(4);
+    SetPrinterName("stale");
+    SelectPrinter();
+    const std::string chosen(PrinterName().data());
+    _exit(write(pipeFds[1], chosen.data(), chosen.size()) == static_cast<ssize_t>(chosen.size()) ? 0 : 4);
+  }
+  close(pipeFds[1]);
+  std::string chosen;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) chosen.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return std::string("killed by signal ") + strsignal(WTERMSIG(status));
+  if (WEXITSTATUS(status) == 3) return "cannot drop privileges";
+  if (WEXITSTATUS(status) != 0) return "exit code " + std::to_string(WEXITSTATUS(status));
+  return chosen;
+}
 
 struct SetupCase {
   const char* name;
@@ -49,23 +91,31 @@ TEST_F(SelectPrinterTest, SetupFileChoosesBetweenLocalAndNetwork) {
       {"pRINTER.sTP", std::string("Net"), false, {"office"}, "office", "pRINTER.sTP"},
       {"printer.stp without Net", std::string("Ne"), false, {"office"}, "PRN", "printer.stp"},
   };
+  bool unprivilegedRefused = false;
   for (const SetupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.readOnly && geteuid() == 0) {
-      std::printf("[ SKIPPED CASE ] %s: root opens read-only files for writing\n", c.name);
-      continue;
-    }
     for (const auto& entry : std::filesystem::directory_iterator("."))
       if (strcasecmp(entry.path().filename().c_str(), "PRINTER.STP") == 0) std::filesystem::remove(entry.path());
-    if (c.setupFile) {
-      WriteFileBytes(c.fileName, *c.setupFile);
-      if (c.readOnly) chmod(c.fileName, 0444);
-    }
     machine.printer.networkPrinters = c.networkPrinters;
+    if (c.setupFile) WriteFileBytes(c.fileName, *c.setupFile);
+    if (c.readOnly && geteuid() == 0) {
+      const std::string chosen = SelectAsUnprivileged(c.fileName);
+      if (chosen == "cannot drop privileges") {
+        unprivilegedRefused = true;
+        continue;
+      }
+      EXPECT_EQ(chosen, c.expected);
+      continue;
+    }
+    if (c.readOnly) chmod(c.fileName, 0444);
     SetPrinterName("stale");
     SelectPrinter();
     EXPECT_STREQ(PrinterName().data(), c.expected);
   }
+  // Every other case has run and been checked.
+  if (unprivilegedRefused)
+    DEBITOR_SKIP_PROMISED("the read-only case did not run: running as root, and the child could not become uid " +
+                          std::to_string(kUnprivileged));
 }
 
 // The set-up file's name is matched letter for letter, A-Z with a-z, in any
