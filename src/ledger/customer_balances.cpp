@@ -14,11 +14,12 @@
 //
 // The accumulators of customer k are slots 3k-2 (opening), 3k-1 (debit) and
 // 3k (credit) of the slots work file, 8 bytes each (little-endian whole
-// kopecks).  The work file is filled with zeros first; the slots of the
-// first customers (those of the dictionary and room for names in no entry,
-// up to a ceiling) are kept in memory while the journals are read and
-// written back to the file at the end, those beyond are read and written in
-// the file.
+// kopecks).  The work file is made as long as the dictionary's slots, all
+// zeros, first; the slots of the first customers (those of the dictionary
+// and room for names in no entry, up to a ceiling) are kept in memory only
+// (their place in the file stays zeros: the file is emptied when the report
+// ends, and nothing reads it back), those beyond are read and written in the
+// file.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -48,7 +49,7 @@ constexpr uint32_t kExtraIndexCapacity = 32768;
 constexpr uint32_t kExtraRecordSize = kNameSize + 4;
 constexpr uint32_t kExtraBuckets = 65536;   // a power of two
 constexpr uint32_t kFilterBits = 1u << 23;  // 1 MiB; a power of two
-// Work-file writes of whole customers: 2730 x 24 bytes.
+// Work-file writes of zeros for the customers past memory, at most.
 constexpr uint32_t kChunk = 65520;
 // The threads that help with the index and the passes, at most.
 constexpr size_t kHelpers = 8;
@@ -268,27 +269,6 @@ struct CustomerPass::State {
     return FileWrite(work.Slots, kSlotSize, raw);
   }
 
-  // The slots kept in memory into the file: the dictionary's customers,
-  // then the names found in no entry.
-  bool WriteBack() {
-    auto upTo = [&](int64_t last) { return last < resident ? last : resident; };
-    return WriteBackRun(0, upTo(n)) && WriteBackRun(n, upTo(n + static_cast<int64_t>(extraCount)));
-  }
-  // Customers first+1..last.
-  bool WriteBackRun(int64_t first, int64_t last) {
-    uint8_t run[kChunk];
-    const uint32_t bytes = CustomerBytes();
-    FileSeek(work.Slots, static_cast<uint64_t>(first) * bytes);
-    for (int64_t k = first; k < last;) {
-      uint32_t used = 0;
-      for (; k < last && used + bytes <= kChunk; ++k, used += bytes)
-        for (uint32_t j = 0; j < width; ++j)
-          PutLittle(run + used + j * kSlotSize, static_cast<uint64_t>(slots[width * static_cast<size_t>(k) + j]), 8);
-      if (!FileWrite(work.Slots, static_cast<uint16_t>(used), run)) return false;
-    }
-    return true;
-  }
-
   // The records of new names wait here while they are all in the index
   // too (no chain is followed in the file then); they go to the file when
   // the buffer is full, at the end of the passes, and once the index is
@@ -468,7 +448,10 @@ LedgerStatus CustomerPass::Prepare() {
   State& s = *state_;
   uint64_t entries = FileSize(s.books.Customers) / kNameSize;
   s.n = static_cast<int32_t>(entries < INT32_MAX / 16 ? entries : INT32_MAX / 16);
-  if (!s.WriteZeros(1, s.width * static_cast<uint64_t>(s.n))) return LedgerStatus::DiskError;
+  // Zeros for every entry: the file made that long (its blocks are taken
+  // only where slots are written).
+  if (s.n > 0 && !FileTruncate(s.work.Slots, s.width * static_cast<uint64_t>(s.n) * kSlotSize))
+    return LedgerStatus::DiskError;
   return LedgerStatus::Done;
 }
 
@@ -517,7 +500,7 @@ LedgerStatus CustomerPass::Sum() {
     if (r != LedgerStatus::Done) return r;
   }
   if (s.watch.PassDone) s.watch.PassDone(2);
-  return s.WritePendingNames() && s.WriteBack() ? LedgerStatus::Done : LedgerStatus::DiskError;
+  return s.WritePendingNames() ? LedgerStatus::Done : LedgerStatus::DiskError;
 }
 
 LedgerStatus CustomerPass::ForEach(

@@ -344,8 +344,8 @@ TEST_F(AllCustomersReport, AnEndRequestStopsTheReportThroughItsAbortPath) {
 }
 
 // Every read and every write of a report in turn fails (the zero fill of
-// MAS.DAT, the name of an unknown customer and its slots, each line of
-// ALL_SELL.TXT, the slot write-back; the dictionary, the journals, the slots).
+// MAS.DAT, the name of an unknown customer, each line of ALL_SELL.TXT, its
+// cut to length and renaming; the dictionary, the journals).
 // Either the report stops with the one message, every file closed, the work
 // files empty and the screen back, or the failure changed nothing at all.
 TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
@@ -402,8 +402,9 @@ TEST_F(AllCustomersReport, EveryFailedWriteOrReadEndsCleanly) {
       EXPECT_EQ(ReadFileBytes("ALL_SELL.TXT"), "");
     }
     // Every write but the final cuts of the work files stops the report: the
-    // fill, the name and slots of Сидоров, 38 lines, the write-back.
-    EXPECT_GE(stopped, reads ? 4 : 1 + 2 + 38 + 1);
+    // three creates, the fill, the name of Сидоров, 38 lines, the report's cut
+    // to its length and its renaming.
+    EXPECT_GE(stopped, reads ? 4 : 3 + 1 + 1 + 38 + 2);
   }
 }
 
@@ -412,9 +413,9 @@ TEST_F(AllCustomersReport, AFullDiskWhileWritingTheReport) {
   WriteFileBytes("SELL1.BAS", Record("01.01.98", "Иванов", "5.00"));
   SetPeriod("", "");
   run.WindowBytes = 80;  // one line a write
-  // The three creates, the fill, the two header lines and the slot
-  // write-back go through; then the disk is full and the first block line
-  // gets only half its bytes.  The report that stopped is cut to nothing (a
+  // The three creates, the fill, the two header lines and the block's first
+  // line go through; then the disk is full and its second line gets only
+  // half its bytes.  The report that stopped is cut to nothing (a
   // cut takes no room) and gets back its name (nor does that).
   FileFaults().failWriteAt = 8;
   FileFaults().sticky = true;
