@@ -36,17 +36,22 @@ struct Totals {
   Kopecks OpeningDebit = 0, OpeningCredit = 0, Debit = 0, Credit = 0, ClosingDebit = 0, ClosingCredit = 0;
 
   void Add(const AccountFigures& f) {
-    Kopecks closing = f.Closing();
-    if (f.Opening >= 0)
-      OpeningDebit = AddKopecks(OpeningDebit, f.Opening);
-    else
-      OpeningCredit = AddKopecks(OpeningCredit, AddKopecks(0, -f.Opening));
-    if (closing >= 0)
-      ClosingDebit = AddKopecks(ClosingDebit, closing);
-    else
-      ClosingCredit = AddKopecks(ClosingCredit, AddKopecks(0, -closing));
+    // A debit balance goes to the debit total, a credit one (its size) to
+    // the credit total: both totals get a sum of 0 or more, which cannot
+    // change what they come to, so no branch on the balance's sign is
+    // taken (a million customers' signs are not to be foreseen).
+    const Kopecks closing = f.Closing();
+    OpeningDebit = AddUp(OpeningDebit, f.Opening > 0 ? f.Opening : 0);
+    OpeningCredit = AddUp(OpeningCredit, f.Opening < 0 ? KopecksSize(f.Opening) : 0);
+    ClosingDebit = AddUp(ClosingDebit, closing > 0 ? closing : 0);
+    ClosingCredit = AddUp(ClosingCredit, closing < 0 ? KopecksSize(closing) : 0);
     Debit = AddKopecks(Debit, f.Debit);
     Credit = AddKopecks(Credit, f.Credit);
+  }
+  // AddKopecks for a total and a sum that are both 0 or more.
+  static Kopecks AddUp(Kopecks total, Kopecks sum) {
+    const Kopecks both = total + sum;  // each at most the bound: no overflow
+    return both < kKopecksOutOfRange ? both : kKopecksOutOfRange;
   }
 };
 
@@ -202,6 +207,7 @@ class BlockWriter {
     enum State : uint8_t { Filling, Waiting, Made } state = Filling;
     std::vector<Row> rows;
     std::vector<uint8_t> text;
+    size_t bytes = 0;  // of text, once made
   };
 
   // The batch being filled to the helpers; then the next one in the ring
@@ -230,9 +236,8 @@ class BlockWriter {
       made_.wait(lock, [&] { return b.state == Batch::Made; });
       b.state = Batch::Filling;
     }
-    const size_t bytes = b.rows.size() * BlockLayout::kBytes;
     b.rows.clear();
-    return run_.WriteBytes(b.text.data(), bytes);
+    return run_.WriteBytes(b.text.data(), b.bytes);
   }
   void Help() {
     for (;;) {
@@ -253,9 +258,10 @@ class BlockWriter {
     }
   }
   void Make(Batch& b) const {
-    for (size_t i = 0; i < b.rows.size(); ++i) {
-      const Row& r = b.rows[i];
-      layout_.Make(b.text.data() + i * BlockLayout::kBytes, r.name, r.inDictionary, r.figures);
+    b.bytes = 0;
+    for (const Row& r : b.rows) {
+      layout_.Make(b.text.data() + b.bytes, r.name, r.inDictionary, r.figures);
+      b.bytes += BlockLayout::kBytes;
     }
   }
 
