@@ -817,6 +817,31 @@ TEST_F(AllCustomersReport, FiguresThatDoNotFitPrintAsStarsWithinTheirCell) {
   EXPECT_EQ(lines[18 + 7].substr(42, 17), std::string(12, ' ') + "12.50");
   EXPECT_EQ(lines[18 + 9].substr(42, 17), stars);
   for (size_t row = 18 + 2; row <= 18 + 10; ++row) EXPECT_EQ(lines[row][77], '\xB3') << row;
+
+  // Four groups of nineteen customers, one group each for sales and
+  // payments before and in the period: eighteen of a group owe or are owed
+  // the largest sum that fits, the nineteenth what makes the group's sum
+  // 2^64 kopecks.  Every total is out of range and stays so, however many
+  // add to it: a sum kept plainly would wrap round to 0.00.
+  const char* top = "9999999999999999.99";  // 10^18 - 1 kopecks
+  const char* rest = "4467440737095516.34";  // 2^64 - 18 (10^18 - 1) kopecks
+  std::string dictionary, sales, payments;
+  for (int group = 0; group < 4; ++group) {
+    for (int i = 0; i < 19; ++i) {
+      const std::string name = "Клиент " + std::to_string(group) + "-" + std::to_string(i);
+      dictionary += Field(name, 15);
+      (group % 2 == 0 ? sales : payments) += Record(group < 2 ? "01.06.98" : "01.01.98", name, i < 18 ? top : rest);
+    }
+  }
+  WriteFileBytes("salesmen.dic", dictionary);
+  WriteFileBytes("SELL1.BAS", sales);
+  WriteFileBytes("SELL2.BAS", payments);
+  ASSERT_TRUE(MakeAllCustomersReport(run));
+  lines = ReportLines();
+  ASSERT_EQ(lines.size(), 2u + 76u * 8 + 12u);
+  const size_t box = 2 + 76 * 8;
+  for (size_t row : {box + 4, box + 5, box + 6, box + 7, box + 9, box + 10})
+    EXPECT_EQ(lines[row].substr(42, 17), stars) << "totals line " << row - box;
 }
 
 // Customers missing from the dictionary cost about what known ones cost:
