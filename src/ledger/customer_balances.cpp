@@ -223,7 +223,7 @@ struct CustomerPass::State {
     int got = 0;
     uint64_t first = 0;  // the 1-based number of records[0] in its journal
   };
-  std::vector<Chunk> chunks = std::vector<Chunk>(2);
+  BigArray<Chunk> chunks;  // two, taken by Sum
 
   // Writes count zero slots from slot `first` (1-based) on.
   bool WriteZeros(uint64_t first, uint64_t count) {
@@ -489,6 +489,7 @@ LedgerStatus CustomerPass::Sum() {
   s.resident = wanted < maxResident ? wanted : maxResident;
   if (!s.slots.Assign(s.width * static_cast<size_t>(s.resident))) return LedgerStatus::DiskError;
 
+  if (!s.chunks.Assign(2)) return LedgerStatus::DiskError;
   SequentialReader reader;
   if (s.books.Sales != kNoFile) {
     LedgerStatus r = s.Pass(s.books.Sales, true, reader, progress);
