@@ -506,28 +506,53 @@ LedgerStatus CustomerPass::Sum() {
 
 LedgerStatus CustomerPass::ForEach(
     const std::function<bool(const uint8_t* name, bool inDictionary, const Kopecks* slots)>& each) {
+  const uint32_t width = state_->width;
+  return ForEachRun([&](const uint8_t* names, bool inDictionary, const Kopecks* slots, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (!each(names + i * kNameSize, inDictionary, slots + i * width)) return false;
+    return true;
+  });
+}
+
+LedgerStatus CustomerPass::ForEachRun(
+    const std::function<bool(const uint8_t* names, bool inDictionary, const Kopecks* slots, size_t count)>& each) {
   State& s = *state_;
+  auto stop = [&] { return s.watch.Stop && s.watch.Stop(); };
+  // The entries whose names and slots are both in memory, in runs that
+  // point into them.
+  const int32_t inMemory = static_cast<int32_t>(std::min<int64_t>(s.indexed, s.resident));
+  constexpr int32_t kRun = 1024;
+  for (int32_t k = 1; k <= inMemory; k += kRun) {
+    const int32_t count = std::min(kRun, inMemory - k + 1);
+    for (int32_t i = 0; i < count; ++i)
+      if (stop()) return LedgerStatus::Stopped;
+    if (!each(s.dictionary.Names() + static_cast<size_t>(k - 1) * kNameSize, true,
+              &s.slots[s.width * static_cast<size_t>(k - 1)], static_cast<size_t>(count)))
+      return LedgerStatus::Stopped;
+  }
+  // The others one at a time: the names past the index from the file, the
+  // slots past memory from the work file.
+  int32_t k = inMemory + 1;
   uint8_t name[kNameSize];
   Kopecks values[kMaxSlots];
-  // The indexed entries' names are in the index; the rest in the file.
   SequentialReader names;
   names.Start(s.books.Customers, static_cast<uint64_t>(s.indexed) * kNameSize);
-  for (int32_t k = 1; k <= s.n; ++k) {
-    if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
+  for (; k <= s.n; ++k) {
+    if (stop()) return LedgerStatus::Stopped;
     if (k <= s.indexed)
       std::memcpy(name, s.dictionary.Names() + static_cast<size_t>(k - 1) * kNameSize, kNameSize);
     else if (!names.Read(name, kNameSize))
       return LedgerStatus::DiskError;
     if (!s.Get(static_cast<uint32_t>(k), values)) return LedgerStatus::DiskError;
-    if (!each(name, true, values)) return LedgerStatus::Stopped;
+    if (!each(name, true, values, 1)) return LedgerStatus::Stopped;
   }
   names.Start(s.work.Names, 0);
   uint8_t link[kExtraRecordSize - kNameSize];
   for (int32_t j = 1; j <= s.extraCount; ++j) {
-    if (s.watch.Stop && s.watch.Stop()) return LedgerStatus::Stopped;
+    if (stop()) return LedgerStatus::Stopped;
     if (!names.Read(name, kNameSize) || !names.Read(link, sizeof link)) return LedgerStatus::DiskError;
     if (!s.Get(static_cast<uint32_t>(s.n + j), values)) return LedgerStatus::DiskError;
-    if (!each(name, false, values)) return LedgerStatus::Stopped;
+    if (!each(name, false, values, 1)) return LedgerStatus::Stopped;
   }
   return LedgerStatus::Done;
 }
@@ -562,6 +587,21 @@ CustomerBalances::~CustomerBalances() = default;
 LedgerStatus CustomerBalances::Prepare() { return state_->pass.Prepare(); }
 LedgerStatus CustomerBalances::Sum() { return state_->pass.Sum(); }
 uint64_t CustomerBalances::CustomerCount() const { return state_->pass.CustomerCount(); }
+
+LedgerStatus CustomerBalances::ForEachRun(const std::function<bool(const CustomerRow* rows, size_t count)>& each) {
+  std::vector<CustomerRow> rows;
+  return state_->pass.ForEachRun([&](const uint8_t* names, bool inDictionary, const Kopecks* slots, size_t count) {
+    constexpr size_t kWidth = 3;  // opening, debit, credit
+    rows.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const Kopecks* f = slots + kWidth * i;
+      rows[i].Name = names + i * kNameSize;
+      rows[i].InDictionary = inDictionary;
+      rows[i].Figures = {f[0], f[1], f[2]};
+    }
+    return each(rows.data(), count);
+  });
+}
 
 LedgerStatus CustomerBalances::ForEach(const std::function<bool(const CustomerRow&)>& each) {
   CustomerRow row;

@@ -189,6 +189,10 @@ class CustomerBalances {
   // without figures (the caller leaves out the empty ones).  Stopped when
   // `each` gives false.
   LedgerStatus ForEach(const std::function<bool(const CustomerRow&)>& each);
+  // The same customers a run at a time (for a writer of millions of rows:
+  // one call a run, not one a customer); the watch's Stop is asked for each
+  // customer of a run before the run is given.
+  LedgerStatus ForEachRun(const std::function<bool(const CustomerRow* rows, size_t count)>& each);
 
   // The number of customers ForEach gives (after Sum).
   uint64_t CustomerCount() const;

@@ -319,9 +319,13 @@ bool Build(ReportRun& run) {
   Totals totals;
   BlockLayout layout(run.Period);
   BlockWriter blocks(run, layout);
-  LedgerStatus status = customers.ForEach([&](const CustomerRow& row) {
-    totals.Add(row.Figures);
-    return row.Figures.Empty() || blocks.Put(row);
+  LedgerStatus status = customers.ForEachRun([&](const CustomerRow* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const CustomerRow& row = rows[i];
+      totals.Add(row.Figures);
+      if (!row.Figures.Empty() && !blocks.Put(row)) return false;
+    }
+    return true;
   });
   return run.Status(status) && blocks.Finish() && WriteTotals(run, totals) && run.Finish();
 }
