@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -170,6 +171,60 @@ TEST_F(FileServicesTest, OnlyRegularFilesOpenAndNothingWaitsForAReader) {
   struct stat st;
   ASSERT_EQ(lstat("MAS.DAT", &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The file written beside a final name: one left by a write cut off is
+// taken over, emptied and given rw-r--r-- less the umask; one another
+// writer holds, anything but a regular file, and a place that is not there
+// are refused, without waiting and with nothing changed.
+TEST_F(FileServicesTest, TheFileWrittenAsideIsTakenOverUnlessAnotherWriterHoldsIt) {
+  EXPECT_EQ(AsideName("REPORT.CSV"), ".REPORT.CSV.new");
+  EXPECT_EQ(AsideName("out/REPORT.CSV"), "out/.REPORT.CSV.new");
+  EXPECT_EQ(AsideName("/tmp/a.b/x"), "/tmp/a.b/.x.new");
+  EXPECT_EQ(DirectoryOfPath("x"), ".");
+  EXPECT_EQ(DirectoryOfPath("/x"), "/");
+  EXPECT_EQ(DirectoryOfPath("out/x"), "out");
+
+  const mode_t mask = ::umask(027);
+  WriteFileBytes(".LEFT.new", "a part of an earlier answer");
+  ASSERT_EQ(chmod(".LEFT.new", 0600), 0);
+  FileHandle left = kNoFile;
+  ASSERT_TRUE(FileCreateAside(left, ".LEFT.new"));
+  struct stat st;
+  ASSERT_EQ(fstat(left, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_TRUE(FileWriteBlock(left, 4, "mine"));
+  // Held: a second writer is refused, and the first one's bytes stay.
+  FileHandle second = 1234;
+  errno = 0;
+  EXPECT_FALSE(FileCreateAside(second, ".LEFT.new"));
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  EXPECT_EQ(second, 1234);
+  EXPECT_EQ(ReadFileBytes(".LEFT.new"), "mine");
+  // Renamed away while held: the next writer makes a file of its own.
+  ASSERT_TRUE(FileRenamePath(".LEFT.new", "LEFT"));
+  FileClose(left);
+  FileHandle next = kNoFile;
+  ASSERT_TRUE(FileCreateAside(next, ".LEFT.new"));
+  FileClose(next);
+  EXPECT_EQ(ReadFileBytes("LEFT"), "mine");
+  ::umask(mask);
+
+  ASSERT_EQ(mkfifo(".FIFO.new", 0644), 0);
+  std::filesystem::create_symlink("LEFT", ".LINK.new");
+  std::filesystem::create_directory(".DIR.new");
+  for (const char* path : {".FIFO.new", ".LINK.new", ".DIR.new", "missing/.X.new", ""}) {
+    SCOPED_TRACE(path);
+    int code = InChildWithinTenSeconds([&] {
+      FileHandle h = 1234;
+      if (FileCreateAside(h, path)) return 1;
+      return h == 1234 ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << (code < 0 ? "the call blocked" : "");
+  }
+  EXPECT_EQ(ReadFileBytes("LEFT"), "mine");
+  EXPECT_TRUE(std::filesystem::is_fifo(".FIFO.new"));
 }
 
 TEST_F(FileServicesTest, TheReadOnlyOpenReadsAndNeverWrites) {

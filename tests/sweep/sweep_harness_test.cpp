@@ -173,5 +173,53 @@ TEST_F(SweepHarness, APowerCutBringsBackTheFileANameStoodForWhenLastSynced) {
   EXPECT_EQ(ReadFileBytes("T"), "first");
 }
 
+// In a directory other than the current one, met when a name in it first
+// changes: a file written aside and renamed there is at its name after the
+// cut only once that directory was synced; a removal there only once it was
+// synced again; and the current directory keeps what it made durable.
+TEST_F(SweepHarness, APowerCutPutsBackEachDirectoryTheFileServicesChangedANameIn) {
+  auto sub = [] {
+    Files files;
+    for (const auto& e : std::filesystem::directory_iterator("sub"))
+      files[e.path().filename().string()] = ReadFileBytes(e.path().string());
+    return files;
+  };
+  const struct Case {
+    long crashAt;
+    Files sub;
+    Files here;
+  } cases[] = {
+      {4, {{"OLD", "old"}}, {{"H", "here"}}},                      // the rename: undone
+      {5, {{"OLD", "old"}, {"X", "new"}}, {{"H", "here"}}},        // the directory synced
+      {6, {{"OLD", "old"}, {"X", "new"}}, {{"H", "here"}}},        // the removal: undone
+      {7, {{"X", "new"}}, {{"H", "here"}}},                        // synced again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("power loss " + std::to_string(c.crashAt));
+    std::filesystem::remove_all("sub");
+    std::filesystem::create_directory("sub");
+    WriteFileBytes("sub/OLD", "old");
+    WriteFileBytes("H", "here");
+    ResetFileFaults();
+    PlantFault(SweepFault::PowerLoss, c.crashAt);
+    FileHandle h = kNoFile;
+    EXPECT_EQ(FileCreateAside(h, "sub/.X.new"), true);  // 1
+    FileWriteBlock(h, 3, "new");                         // 2
+    FileSync(h);                                         // 3
+    FileClose(h);
+    FileRenamePath("sub/.X.new", "sub/X");  // 4
+    FileSyncDirectoryAt("sub");             // 5
+    FileDeletePath("sub/OLD");              // 6
+    FileSyncDirectoryAt("sub");             // 7
+    EXPECT_TRUE(FileFaults().crashed);
+    CutPowerIfPlanned();
+    ResetFileFaults();
+    EXPECT_EQ(sub(), c.sub);
+    Files here = Directory();
+    here.erase("sub");
+    EXPECT_EQ(here, c.here);
+  }
+}
+
 }  // namespace
 }  // namespace debitor::test
