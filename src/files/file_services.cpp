@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -335,11 +337,22 @@ void TellNames(const std::string& directory) {
   Tell(c);
 }
 
-// rw-r--r-- less the umask, as a file of the books is created.
+// rw-r--r-- less the umask, as a file of the books is created.  The umask
+// is read where the kernel tells it (setting it to read it would change it
+// for a moment for every thread); 022 when it cannot be told.
 mode_t ReadableMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0644 & ~mask;
+  mode_t mask = 022;
+  const int fd = RetryInterrupted([] { return ::open("/proc/self/status", O_RDONLY | O_CLOEXEC); });
+  if (fd >= 0) {
+    char text[4096];
+    const ssize_t n = RetryInterrupted([&] { return ::read(fd, text, sizeof text - 1); });
+    ::close(fd);
+    if (n > 0) {
+      text[n] = '\0';
+      if (const char* at = std::strstr(text, "\nUmask:")) mask = static_cast<mode_t>(std::strtoul(at + 7, nullptr, 8));
+    }
+  }
+  return 0644 & ~mask & 0777;
 }
 
 bool IsPath(const std::string& path) {
