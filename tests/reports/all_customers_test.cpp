@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -874,9 +875,14 @@ TEST_F(AllCustomersReport, CustomersMissingFromTheDictionaryAreFoundAsFastAsKnow
     report = ReadFileBytes("ALL_SELL.TXT");
     return seconds;
   };
+  // The best of three runs each, taken in turn, so that a busy machine
+  // (sanitizers, parallel tests) slowing one run does not decide.
   std::string withAll, withFew;
-  double allKnown = timed(all, withAll);
-  double mostAbsent = timed(few, withFew);
+  double allKnown = 1e9, mostAbsent = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    allKnown = std::min(allKnown, timed(all, withAll));
+    mostAbsent = std::min(mostAbsent, timed(few, withFew));
+  }
   EXPECT_LE(mostAbsent, 3 * allKnown + 0.05) << "all known " << allKnown << " s, most absent " << mostAbsent << " s";
   EXPECT_EQ(withAll.size(), 14u * 80);
   EXPECT_EQ(withFew, withAll);
