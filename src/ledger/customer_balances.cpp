@@ -54,7 +54,7 @@ constexpr uint32_t kChunk = 65520;
 // The threads that help with the index and the passes, at most.
 constexpr size_t kHelpers = 8;
 // The records of a journal looked up at a time.
-constexpr int kChunkRecords = 16384;
+constexpr int kChunkRecords = 16384;  // 1.2 MB with their numbers
 // The dictionary's entries are read into the index in reads of this size.
 constexpr uint32_t kReadPiece = 1u << 20;
 
@@ -223,7 +223,10 @@ struct CustomerPass::State {
     int got = 0;
     uint64_t first = 0;  // the 1-based number of records[0] in its journal
   };
-  BigArray<Chunk> chunks;  // two, taken by Sum
+  // Two, taken by Sum, each in memory of its own (below the size that is
+  // given large pages, which a machine may or may not have to give: the
+  // peak memory would then depend on it).
+  BigArray<Chunk> chunks[2];
 
   // Writes count zero slots from slot `first` (1-based) on.
   bool WriteZeros(uint64_t first, uint64_t count) {
@@ -367,8 +370,8 @@ struct CustomerPass::State {
       if (indexed == 0 || c.got == 0) return;
       crew.Start([this, &c](size_t part, size_t parts) { LookUp(c, part, parts); });
     };
-    Chunk* now = &chunks[0];
-    Chunk* next = &chunks[1];
+    Chunk* now = chunks[0].data();
+    Chunk* next = chunks[1].data();
     if (!fill(*now)) return LedgerStatus::Stopped;
     look(*now);
     while (now->got > 0) {
@@ -473,8 +476,10 @@ LedgerStatus CustomerPass::Sum() {
     if (FileReadSome(s.books.Customers, piece, s.dictionary.Names() + done) != piece) return LedgerStatus::DiskError;
     done += piece;
   }
-  std::vector<std::vector<int32_t>> overflow(s.crew.Shares());
-  s.crew.Start([&](size_t part, size_t parts) { s.dictionary.EnterShare(s.indexed, part, parts, overflow[part]); });
+  // (One share a hand: each share's hand reads every name for its place.)
+  std::vector<std::vector<int32_t>> overflow(s.crew.Hands());
+  s.crew.Start([&](size_t part, size_t parts) { s.dictionary.EnterShare(s.indexed, part, parts, overflow[part]); },
+               overflow.size());
   s.crew.Wait();
   for (const std::vector<int32_t>& numbers : overflow)
     for (int32_t k : numbers) s.dictionary.Enter(k);
@@ -489,7 +494,7 @@ LedgerStatus CustomerPass::Sum() {
   s.resident = wanted < maxResident ? wanted : maxResident;
   if (!s.slots.Assign(s.width * static_cast<size_t>(s.resident))) return LedgerStatus::DiskError;
 
-  if (!s.chunks.Assign(2)) return LedgerStatus::DiskError;
+  if (!s.chunks[0].Assign(1) || !s.chunks[1].Assign(1)) return LedgerStatus::DiskError;
   SequentialReader reader;
   if (s.books.Sales != kNoFile) {
     LedgerStatus r = s.Pass(s.books.Sales, true, reader, progress);

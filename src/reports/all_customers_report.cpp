@@ -204,7 +204,7 @@ class BlockWriter {
     AccountFigures figures;
   };
   struct Batch {
-    enum State : uint8_t { Filling, Waiting, Made } state = Filling;
+    enum State : uint8_t { Filling, Waiting, Making, Made } state = Filling;
     std::vector<Row> rows;
     std::vector<uint8_t> text;
     size_t bytes = 0;  // of text, once made
@@ -226,13 +226,23 @@ class BlockWriter {
     filling_ = (filling_ + 1) % batches_.size();
     return WriteNext();
   }
-  // The batch at `filling_`, when it was given to the helpers: waits until
-  // its blocks are made, writes them and empties it.
+  // The batch at `filling_`, when it was given to the helpers: makes its
+  // blocks itself when no helper has taken it yet (a helper the machine
+  // keeps waiting holds nothing up), else waits until they are made; writes
+  // them and empties it.
   bool WriteNext() {
     Batch& b = batches_[filling_];
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (b.state == Batch::Filling) return true;
+      if (b.state == Batch::Waiting) {
+        queue_.erase(std::find(queue_.begin(), queue_.end(), filling_));
+        b.state = Batch::Making;
+        lock.unlock();
+        Make(b);
+        lock.lock();
+        b.state = Batch::Made;
+      }
       made_.wait(lock, [&] { return b.state == Batch::Made; });
       b.state = Batch::Filling;
     }
@@ -248,6 +258,7 @@ class BlockWriter {
         if (quit_) return;
         at = queue_.front();
         queue_.pop_front();
+        batches_[at].state = Batch::Making;
       }
       Make(batches_[at]);
       {
