@@ -529,8 +529,7 @@ LedgerStatus CustomerPass::ForEachRun(
   constexpr int32_t kRun = 1024;
   for (int32_t k = 1; k <= inMemory; k += kRun) {
     const int32_t count = std::min(kRun, inMemory - k + 1);
-    for (int32_t i = 0; i < count; ++i)
-      if (stop()) return LedgerStatus::Stopped;
+    if (stop()) return LedgerStatus::Stopped;
     if (!each(s.dictionary.Names() + static_cast<size_t>(k - 1) * kNameSize, true,
               &s.slots[s.width * static_cast<size_t>(k - 1)], static_cast<size_t>(count)))
       return LedgerStatus::Stopped;

@@ -69,7 +69,7 @@ class CustomerPass {
   LedgerStatus ForEach(const std::function<bool(const uint8_t* name, bool inDictionary, const Kopecks* slots)>& each);
   // The same a run of customers at a time: `count` names of 15 bytes one
   // after another and their slots (Width() each) one after another.  The
-  // watch's Stop is asked for each customer of a run before it is given.
+  // watch's Stop is asked before each run.
   LedgerStatus ForEachRun(
       const std::function<bool(const uint8_t* names, bool inDictionary, const Kopecks* slots, size_t count)>& each);
   uint64_t CustomerCount() const;

@@ -115,7 +115,8 @@ void CloseLedgerBooks(LedgerBooks& books);
 
 // What the caller watches a pass with; every member may be empty.
 struct LedgerWatch {
-  // Asked before each record and each customer; true stops the pass (Stopped).
+  // Asked before each record and each customer (each run of customers for
+  // ForEachRun); true stops the pass (Stopped).
   std::function<bool()> Stop;
   // The share of the journals' records read, 0..100, each time it changes.
   std::function<void(uint8_t percent)> Percent;
@@ -190,8 +191,8 @@ class CustomerBalances {
   // `each` gives false.
   LedgerStatus ForEach(const std::function<bool(const CustomerRow&)>& each);
   // The same customers a run at a time (for a writer of millions of rows:
-  // one call a run, not one a customer); the watch's Stop is asked for each
-  // customer of a run before the run is given.
+  // one call a run, not one a customer); the watch's Stop is asked before
+  // each run (of at most 1,024 customers).
   LedgerStatus ForEachRun(const std::function<bool(const CustomerRow* rows, size_t count)>& each);
 
   // The number of customers ForEach gives (after Sum).

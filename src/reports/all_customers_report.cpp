@@ -35,12 +35,12 @@ constexpr size_t kNamesWork = 1;  // MASX.DAT
 struct Totals {
   Kopecks OpeningDebit = 0, OpeningCredit = 0, Debit = 0, Credit = 0, ClosingDebit = 0, ClosingCredit = 0;
 
-  void Add(const AccountFigures& f) {
+  // The figures and their closing balance (f.Closing()).
+  void Add(const AccountFigures& f, Kopecks closing) {
     // A debit balance goes to the debit total, a credit one (its size) to
     // the credit total: both totals get a sum of 0 or more, which cannot
     // change what they come to, so no branch on the balance's sign is
     // taken (a million customers' signs are not to be foreseen).
-    const Kopecks closing = f.Closing();
     OpeningDebit = AddUp(OpeningDebit, f.Opening > 0 ? f.Opening : 0);
     OpeningCredit = AddUp(OpeningCredit, f.Opening < 0 ? KopecksSize(f.Opening) : 0);
     ClosingDebit = AddUp(ClosingDebit, closing > 0 ? closing : 0);
@@ -153,7 +153,7 @@ class BlockWriter {
     // customers.
     batches_.resize(helpers + 2);
     for (Batch& b : batches_) {
-      b.rows.reserve(kBatchRows);
+      b.rows.resize(kBatchRows);
       b.text.resize(kBatchRows * BlockLayout::kBytes);
     }
     // A thread that cannot be had leaves its share to the others, or to the
@@ -177,15 +177,15 @@ class BlockWriter {
   // One customer shown.  False once a write has failed (reported).
   bool Put(const CustomerRow& row) {
     Batch& b = batches_[filling_];
-    Row& r = b.rows.emplace_back();
+    Row& r = b.rows[b.used++];
     std::memcpy(r.name, row.Name, kDictionaryEntrySize);
     r.inDictionary = row.InDictionary;
     r.figures = row.Figures;
-    return b.rows.size() < kBatchRows || Pass();
+    return b.used < kBatchRows || Pass();
   }
   // The blocks not written yet.  False once a write has failed.
   bool Finish() {
-    if (!batches_[filling_].rows.empty() && !Pass()) return false;
+    if (batches_[filling_].used > 0 && !Pass()) return false;
     // The batches after the one being filled, in the ring's order, are
     // the ones given to the helpers, oldest first.
     for (size_t i = 1; i < batches_.size(); ++i) {
@@ -205,7 +205,8 @@ class BlockWriter {
   };
   struct Batch {
     enum State : uint8_t { Filling, Waiting, Making, Made } state = Filling;
-    std::vector<Row> rows;
+    std::vector<Row> rows;  // kBatchRows of them, the first `used` filled
+    size_t used = 0;
     std::vector<uint8_t> text;
     size_t bytes = 0;  // of text, once made
   };
@@ -246,7 +247,7 @@ class BlockWriter {
       made_.wait(lock, [&] { return b.state == Batch::Made; });
       b.state = Batch::Filling;
     }
-    b.rows.clear();
+    b.used = 0;
     return run_.WriteBytes(b.text.data(), b.bytes);
   }
   void Help() {
@@ -270,7 +271,8 @@ class BlockWriter {
   }
   void Make(Batch& b) const {
     b.bytes = 0;
-    for (const Row& r : b.rows) {
+    for (size_t i = 0; i < b.used; ++i) {
+      const Row& r = b.rows[i];
       layout_.Make(b.text.data() + b.bytes, r.name, r.inDictionary, r.figures);
       b.bytes += BlockLayout::kBytes;
     }
@@ -332,9 +334,11 @@ bool Build(ReportRun& run) {
   BlockWriter blocks(run, layout);
   LedgerStatus status = customers.ForEachRun([&](const CustomerRow* rows, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-      const CustomerRow& row = rows[i];
-      totals.Add(row.Figures);
-      if (!row.Figures.Empty() && !blocks.Put(row)) return false;
+      const AccountFigures& f = rows[i].Figures;
+      const Kopecks closing = f.Closing();
+      totals.Add(f, closing);
+      // (AccountFigures::Empty, its closing balance reckoned once.)
+      if ((closing != 0 || f.Debit != 0 || f.Credit != 0) && !blocks.Put(rows[i])) return false;
     }
     return true;
   });
