@@ -89,12 +89,13 @@ class DictionaryIndex {
     if (at != 0) __builtin_prefetch(&names_[static_cast<size_t>(at - 1) * kNameSize]);
     return at;
   }
-  // Where entries 1..capacity go, in the dictionary's order (ReadNames).
+  // Where entries 1..capacity go, in the dictionary's order (read there
+  // by the caller).
   uint8_t* Names() { return names_.data(); }
   // Enters names 1..count (already in Names()) whose first place falls in
   // share `part` of `parts` of the table, each placed within the share;
   // the numbers of those that find no room there go to `overflow`, in
-  // order, for Add.  The shares may be entered at once, one a thread: a
+  // order, for Enter.  The shares may be entered at once, one a thread: a
   // name and its duplicates fall in the same share, so the first entry of
   // each name stays.
   void EnterShare(int32_t count, size_t part, size_t parts, std::vector<int32_t>& overflow) {
@@ -118,7 +119,7 @@ class DictionaryIndex {
       }
     }
   }
-  // Enters name `number`, already in Names().
+  // Enters name `number`, already in Names(), wherever it finds room.
   void Enter(int32_t number) {
     const uint8_t* name = &names_[static_cast<size_t>(number - 1) * kNameSize];
     for (uint32_t s = Slot(Mix(name));; s = (s + 1) & mask_) {
@@ -130,19 +131,7 @@ class DictionaryIndex {
       if (Same(at, name)) return;
     }
   }
-  void Add(const uint8_t* name, int32_t number) { Add(name, number, Mix(name)); }
-  void Add(const uint8_t* name, int32_t number, uint64_t h) {
-    std::memcpy(&names_[static_cast<size_t>(number - 1) * kNameSize], name, kNameSize);
-    for (uint32_t s = Slot(h);; s = (s + 1) & mask_) {
-      uint32_t at = table_[s];
-      if (at == 0) {
-        table_[s] = static_cast<uint32_t>(number);
-        return;
-      }
-      if (Same(at, name)) return;  // the first entry of the name stays
-    }
-  }
-  int32_t Find(const uint8_t* name) const { return Find(name, Mix(name)); }
+  // The number of the name's first entry, or 0; h is Hash(name).
   int32_t Find(const uint8_t* name, uint64_t h) const {
     for (uint32_t s = Slot(h);; s = (s + 1) & mask_) {
       uint32_t at = table_[s];
