@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace debitor {
@@ -294,6 +296,40 @@ bool FileSyncDirectory() {
   }
   TellHandle(FileChange::DirectorySynced, kNoFile);
   return true;
+}
+
+bool DirectorySync::Begin() {
+  End();
+  if (!CarriedOut(NextWrite(false))) return false;
+  result_ = 0;
+  running_ = true;
+  if (g_faults.syncsFree) return true;
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    result_ = -1;
+    return true;
+  }
+  auto sync = [this, fd] {
+    result_ = RetryInterrupted([&] { return ::fsync(fd); });
+    ::close(fd);
+  };
+  try {
+    thread_ = std::thread(sync);
+  } catch (const std::system_error&) {
+    sync();  // no thread to be had: the caller waits now
+  }
+  return true;
+}
+
+bool DirectorySync::End() {
+  if (!running_) return true;
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+  // After a crash the process is taken as dead from then on: the sync it
+  // began is not known to have ended.
+  const bool ok = result_ == 0 && !g_faults.crashed;
+  if (ok) TellHandle(FileChange::DirectorySynced, kNoFile);
+  return ok;
 }
 
 bool FileCreateNew(FileHandle& handle, std::string_view name) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace debitor {
 
@@ -87,6 +88,28 @@ bool FileTruncate(FileHandle handle, uint64_t size);
 bool FileSync(FileHandle handle);
 // Makes the names created or removed in the current directory durable.
 bool FileSyncDirectory();
+// FileSyncDirectory in two halves, for a caller with other work to do while
+// the disk makes the names durable (a sync of a directory waits for the
+// file system's journal: milliseconds).  Begin is the seam's write (it
+// fails or crashes as planned, and then nothing is begun) and has a thread
+// of its own wait for the disk; End waits for that thread and gives the
+// outcome (once: then it gives true, as with nothing begun), and must come
+// before anything that needs the names durable.  The variable's end waits
+// as End does.
+class DirectorySync {
+ public:
+  DirectorySync() = default;
+  ~DirectorySync() { End(); }
+  DirectorySync(const DirectorySync&) = delete;
+  DirectorySync& operator=(const DirectorySync&) = delete;
+  bool Begin();
+  bool End();
+
+ private:
+  std::thread thread_;
+  bool running_ = false;
+  int result_ = 0;  // the thread's fsync
+};
 // Creates a new empty file for reading and writing; false when a file (or a
 // link, or anything else) of that name exists already, whatever the case of
 // its name.  The handle is stored only on success.
@@ -154,7 +177,8 @@ std::string FileNameOnDisk(std::string_view name);
 // FileOpenRead): a failed one opens nothing.  Writes are the calls that
 // change what is on disk or make it durable: FileWrite (a zero-length write,
 // a cut, included), FileWriteBlock, FileTruncate, FileSync,
-// FileSyncDirectory, FileCreateNew, FileDelete, FileRename, and FileCreate,
+// FileSyncDirectory, DirectorySync::Begin, FileCreateNew, FileDelete,
+// FileRename, and FileCreate,
 // FileCreateOutput and FileOpenOutput, whose creation and cut to 0 are one
 // write (a failed one creates and cuts nothing), and the calls on paths
 // above (FileCreateAside, FileRenamePath, FileDeletePath,

@@ -22,6 +22,7 @@
 // file.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ledger/big_array.h"
@@ -203,7 +204,7 @@ struct CustomerPass::State {
   std::vector<uint32_t> heads = std::vector<uint32_t>(kExtraBuckets, 0);
   BigArray<Kopecks> slots;  // 3 per resident customer
   SequentialReader scan;      // for the dictionary past the index
-  Crew crew{kHelpers};
+  std::unique_ptr<Crew> crew;  // made by Sum, with helpers for a large index
   // The records of a journal pass, a chunk at a time, and their numbers in
   // the index.
   struct Chunk {
@@ -357,7 +358,7 @@ struct CustomerPass::State {
     };
     auto look = [&](Chunk& c) {
       if (indexed == 0 || c.got == 0) return;
-      crew.Start([this, &c](size_t part, size_t parts) { LookUp(c, part, parts); });
+      crew->Start([this, &c](size_t part, size_t parts) { LookUp(c, part, parts); });
     };
     Chunk* now = chunks[0].data();
     Chunk* next = chunks[1].data();
@@ -365,12 +366,12 @@ struct CustomerPass::State {
     look(*now);
     while (now->got > 0) {
       const bool filled = fill(*next);
-      if (indexed > 0 && now->got > 0) crew.Wait();
+      if (indexed > 0 && now->got > 0) crew->Wait();
       if (!filled) return LedgerStatus::Stopped;
       look(*next);
       LedgerStatus counted = Count(*now, sales, journalName);
       if (counted != LedgerStatus::Done) {
-        if (indexed > 0 && next->got > 0) crew.Wait();
+        if (indexed > 0 && next->got > 0) crew->Wait();
         return counted;
       }
       std::swap(now, next);
@@ -466,10 +467,11 @@ LedgerStatus CustomerPass::Sum() {
     done += piece;
   }
   // (One share a hand: each share's hand reads every name for its place.)
-  std::vector<std::vector<int32_t>> overflow(s.crew.Hands());
-  s.crew.Start([&](size_t part, size_t parts) { s.dictionary.EnterShare(s.indexed, part, parts, overflow[part]); },
+  s.crew = std::make_unique<Crew>(s.indexed >= s.capacity.HelpedFrom ? kHelpers : 0);
+  std::vector<std::vector<int32_t>> overflow(s.crew->Hands());
+  s.crew->Start([&](size_t part, size_t parts) { s.dictionary.EnterShare(s.indexed, part, parts, overflow[part]); },
                overflow.size());
-  s.crew.Wait();
+  s.crew->Wait();
   for (const std::vector<int32_t>& numbers : overflow)
     for (int32_t k : numbers) s.dictionary.Enter(k);
   s.scan.Start(s.books.Customers, indexedBytes);

@@ -169,6 +169,10 @@ void CloseLedgerWork(LedgerWork& work);
 struct LedgerCapacity {
   int32_t Indexed = (1 << 20) + (1 << 18);
   int64_t Resident = (1 << 20) + (1 << 18) + 65536;
+  // Helper threads enter the index and find the records' customers in it
+  // from an index of this many names on, which no longer fits the
+  // processor's caches (below it they would only cost their waking).
+  int32_t HelpedFrom = 65536;
 };
 
 class CustomerBalances {

@@ -35,8 +35,11 @@ void ReportRun::OpenWindow() {
   window_.bytes.resize(std::clamp<uint32_t>(WindowBytes, kReportLineBytes, 65535));
 }
 
+bool ReportRun::DraftNamed() { return draftNamed_.End() || WriteError(); }
+
 bool ReportRun::FlushWindow() {
   if (!window_.dirty) return true;
+  if (!DraftNamed()) return false;
   FileSeek(files_.Output, window_.start);
   if (!FileWrite(files_.Output, static_cast<uint16_t>(window_.used), window_.bytes.data())) return WriteError();
   window_.dirty = false;
@@ -61,7 +64,7 @@ bool ReportRun::MoveWindow(uint64_t position) {
 bool ReportRun::PutInWindow(const void* bytes, uint32_t count, uint64_t position) {
   Window& w = window_;
   if (count > WindowSize()) {  // larger than the window: straight to the file
-    if (!FlushWindow()) return false;
+    if (!FlushWindow() || !DraftNamed()) return false;
     FileSeek(files_.Output, position);
     if (!FileWrite(files_.Output, static_cast<uint16_t>(count), bytes)) return WriteError();
     w.end = std::max(w.end, position + count);
@@ -129,7 +132,7 @@ bool ReportRun::ReplaceOutput(std::string_view name, std::string_view draft, Rep
   if (named && !FileRename(name, draft)) return Fail(onFailure);
   files_.Draft = draft;
   files_.Named = name;
-  if (named && !FileSyncDirectory()) return Fail(onFailure);
+  if (named && !draftNamed_.Begin()) return Fail(onFailure);
   OpenWindow();
   return true;
 }
@@ -164,7 +167,7 @@ void ReportRun::Begin() {
 }
 
 bool ReportRun::Finish() {
-  if (!FlushWindow()) return false;
+  if (!FlushWindow() || !DraftNamed()) return false;
   if (!files_.Draft.empty()) {
     // The draft may be longer: it held the last report.
     if (!FileTruncate(files_.Output, window_.end) || !FileRename(files_.Draft, files_.Named)) return WriteError();
@@ -189,6 +192,7 @@ void ReportRun::Abort() {
   FileClose(files_.Dictionary);
   if (!files_.Draft.empty()) {
     // An unfinished report: bytes of the last one may follow the new ones.
+    draftNamed_.End();
     FileTruncate(files_.Output, 0);
     FileClose(files_.Output);
     FileRename(files_.Draft, files_.Named);
@@ -242,7 +246,7 @@ bool ReportRun::WriteLines(const uint8_t* lines, size_t count) {
 
 bool ReportRun::WriteBytes(const uint8_t* bytes, size_t count) {
   if (count <= WindowSize()) return PutInWindow(bytes, static_cast<uint32_t>(count), window_.end);
-  if (!FlushWindow()) return false;
+  if (!FlushWindow() || !DraftNamed()) return false;
   FileSeek(files_.Output, window_.end);
   for (size_t done = 0; done < count;) {
     const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(WindowSize(), count - done));

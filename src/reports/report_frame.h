@@ -119,9 +119,11 @@ class ReportRun {
   // again, or renamed over another).
   //   1. The file under `name` (or the draft a crash left, or a new draft
   //      when there is neither) is opened with the checks of an output.
-  //   2. `name` becomes `draft`, and that is made durable: from here on the
-  //      name stands for no file, so that nobody, after a crash or a power
-  //      cut either, finds bytes of the new report after bytes of the last.
+  //   2. `name` becomes `draft`, and that is made durable (the disk works
+  //      on it while the journals are read; the first write of the draft
+  //      waits for it): from here on the name stands for no file, so that
+  //      nobody, after a crash or a power cut either, finds bytes of the new
+  //      report after bytes of the last.
   //   3. The report is written from the start.  Finish cuts it to its length
   //      and gives it back its name (not made durable: a report is not).
   //   Abort before the end cuts the draft to 0 and gives it back its name.
@@ -201,8 +203,12 @@ class ReportRun {
   bool PutInWindow(const void* bytes, uint32_t count, uint64_t position);
   uint32_t WindowSize() const { return static_cast<uint32_t>(window_.bytes.size()); }
 
+  // Before a change of the draft: the renaming that made it is durable.
+  bool DraftNamed();
+
   Mode mode_;
   ReportFiles files_;
+  DirectorySync draftNamed_;  // ReplaceOutput's renaming made durable
   Window window_;
   LedgerStatus outcome_ = LedgerStatus::Done;
 };

@@ -341,6 +341,49 @@ TEST_F(FileServicesTest, AnOutputWrittenOverInPlaceAndRenamed) {
   EXPECT_EQ(ReadFileBytes("AGING.TXT"), "");
 }
 
+// The sync of the directory's names in two halves: Begin is the seam's one
+// write (a failed one begins nothing), the power-loss model hears of the
+// names made durable only at End, once, and not at all after a crash.
+int g_directorySyncs = 0;
+void CountDirectorySyncs(const FileChange& c) {
+  if (c.kind == FileChange::DirectorySynced) ++g_directorySyncs;
+}
+
+TEST_F(FileServicesTest, ADirectorySyncInTwoHalves) {
+  struct Case {
+    const char* what;
+    long failWriteAt, crashAfterWrite;
+    bool begun, ended;
+  } const cases[] = {
+      {"clean", 0, 0, true, true},
+      {"its write failed", 1, 0, false, true},
+      {"a crash after it", 0, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool free : {false, true}) {
+      ResetFileFaults();
+      g_directorySyncs = 0;
+      FileFaults().observer = CountDirectorySyncs;
+      FileFaults().syncsFree = free;
+      FileFaults().failWriteAt = c.failWriteAt;
+      FileFaults().crashAfterWrite = c.crashAfterWrite;
+      DirectorySync sync;
+      EXPECT_EQ(sync.Begin(), c.begun);
+      EXPECT_EQ(FileFaults().writes, 1);
+      FileHandle h = kNoFile;
+      FileCreate(h, "T.DAT");  // the second write
+      FileClose(h);
+      EXPECT_EQ(g_directorySyncs, 0) << "told before End";
+      EXPECT_EQ(sync.End(), c.ended);
+      EXPECT_EQ(g_directorySyncs, c.begun && c.ended ? 1 : 0);
+      EXPECT_TRUE(sync.End()) << "a second End";
+      EXPECT_EQ(g_directorySyncs, c.begun && c.ended ? 1 : 0);
+    }
+  }
+  ResetFileFaults();
+}
+
 // Sizes and positions past 4 GiB (a sparse file: no disk space is used).
 TEST_F(FileServicesTest, SizesAndPositionsPassFourGibibytes) {
   const uint64_t size = (uint64_t{5} << 30) + 70;

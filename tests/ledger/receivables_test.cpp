@@ -180,8 +180,10 @@ TEST_F(Receivables, EveryCustomersRowsInTheReportsOrder) {
   std::filesystem::remove("MASX.DAT");
 
   const std::set<std::string> before = DirectoryEntries();
-  for (LedgerCapacity capacity : {LedgerCapacity{}, LedgerCapacity{1, 2}, LedgerCapacity{0, 0}}) {
-    SCOPED_TRACE(std::to_string(capacity.Indexed) + " indexed, " + std::to_string(capacity.Resident) + " resident");
+  for (LedgerCapacity capacity :
+       {LedgerCapacity{}, LedgerCapacity{1, 2}, LedgerCapacity{0, 0}, LedgerCapacity{.HelpedFrom = 0}}) {
+    SCOPED_TRACE(std::to_string(capacity.Indexed) + " indexed, " + std::to_string(capacity.Resident) + " resident, " +
+                 std::to_string(capacity.HelpedFrom) + " helped");
     LedgerWork work;
     ASSERT_TRUE(CreatePrivateWork(work));
     EXPECT_EQ(RunAll(work, capacity), kExpectedCsv);
@@ -192,7 +194,7 @@ TEST_F(Receivables, EveryCustomersRowsInTheReportsOrder) {
 }
 
 // Books large enough that the index is entered a share of the table per
-// thread and the journals are read in many chunks: a shuffled dictionary
+// helper thread and the journals are read in many chunks: a shuffled dictionary
 // with duplicates further on, records of its names, of names in no entry
 // and after the period.  The rows are those of a plain sum kept here, with
 // every name in the index and in memory, and with the last entries past the
@@ -259,8 +261,12 @@ TEST_F(Receivables, ManyNamesAndRecordsAgreeWithAPlainSum) {
   }
 
   const int32_t n = static_cast<int32_t>(entries.size());
-  for (LedgerCapacity capacity : {LedgerCapacity{}, LedgerCapacity{n - 50, n / 2}}) {
-    SCOPED_TRACE(std::to_string(capacity.Indexed) + " indexed, " + std::to_string(capacity.Resident) + " resident");
+  // The index entered and the records looked up by this thread alone, and
+  // by the helper threads.
+  for (LedgerCapacity capacity :
+       {LedgerCapacity{}, LedgerCapacity{.HelpedFrom = 0}, LedgerCapacity{n - 50, n / 2, 0}}) {
+    SCOPED_TRACE(std::to_string(capacity.Indexed) + " indexed, " + std::to_string(capacity.Resident) + " resident, " +
+                 std::to_string(capacity.HelpedFrom) + " helped");
     LedgerWork work;
     ASSERT_TRUE(CreatePrivateWork(work));
     LedgerBooks books;
