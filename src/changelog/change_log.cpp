@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 #include <pwd.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "common/strings.h"
 #include "files/book_locks.h"
 #include "files/known_files.h"
 #include "files/sequential_reader.h"
@@ -353,10 +353,6 @@ bool DigestOfHandle(FileHandle h, uint32_t rs, uint64_t& count, BookDigest& dige
   return true;
 }
 
-bool SameBook(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 }  // namespace
 
 std::string_view LogOperationName(LogOperation op) {
@@ -654,7 +650,7 @@ bool LogTail::Previous(LogEntry& e) {
 
 uint32_t BookRecordSizeOf(std::string_view book) {
   for (const KnownFile& known : kKnownFiles) {
-    if (SameBook(known.Name, book)) return BookRecordSize(known.Role);
+    if (NamesEqualIgnoringCase(known.Name, book)) return BookRecordSize(known.Role);
   }
   return 0;
 }
@@ -742,7 +738,7 @@ ChangeResult ChangeBook(FileHandle handle, std::string_view book, const RecordCh
   uint64_t count = FileSize(handle) / rs;
   BookDigest digest;
   bool found = false;
-  if (haveLast && SameBook(last.Book, book)) {
+  if (haveLast && NamesEqualIgnoringCase(last.Book, book)) {
     digest = last.Digest;
     found = true;
   } else if (haveLast) {
@@ -750,7 +746,7 @@ ChangeResult ChangeBook(FileHandle handle, std::string_view book, const RecordCh
     LogEntry earlier;
     if (tail.Open()) {
       while (tail.Previous(earlier)) {
-        if (SameBook(earlier.Book, book)) {
+        if (NamesEqualIgnoringCase(earlier.Book, book)) {
           digest = earlier.Digest;
           found = true;
           break;

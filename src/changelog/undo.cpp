@@ -10,13 +10,6 @@ namespace debitor {
 
 namespace {
 
-bool SameBook(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 }  // namespace
 
 bool BookHasRecord(std::string_view book, uint32_t rs, const std::string& record, int64_t skip, bool& failed) {
@@ -58,7 +51,7 @@ UndoPlan PlanUndo(std::string_view book, uint32_t rs) {
   uint64_t latestCount = 0;  // the book's records as its latest entry left them
   BookDigest latestDigest;
   while (!found && tail.Previous(e)) {
-    if (!SameBook(e.Book, book)) continue;
+    if (!NamesEqualIgnoringCase(e.Book, book)) continue;
     if (!seenLatest) {
       seenLatest = true;
       latestCount = e.Count;

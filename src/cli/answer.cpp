@@ -1,7 +1,6 @@
 #include "cli/answer.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "cli/output_file.h"
 #include "cli/pdf_answer.h"
 #include "cli/print_command.h"
+#include "common/strings.h"
 #include "files/known_files.h"
 
 namespace debitor {
@@ -92,7 +92,7 @@ Outcome DeliverTable(const Answer& answer, const OutputFormat& format, OutputFil
 
 bool KnownName(const char* name) {
   for (const KnownFile& f : kKnownFiles)
-    if (f.Name.size() == strlen(name) && strncasecmp(f.Name.data(), name, f.Name.size()) == 0) return true;
+    if (NamesEqualIgnoringCase(f.Name, name)) return true;
   return false;
 }
 

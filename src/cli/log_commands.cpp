@@ -12,6 +12,7 @@
 #include "cli/answer.h"
 #include "cli/snapshot.h"
 #include "common/cp866.h"
+#include "common/strings.h"
 #include "files/book_locks.h"
 #include "files/known_files.h"
 #include "upkeep/backup.h"
@@ -39,17 +40,6 @@ std::vector<std::string_view> BooksAndLog() {
   return names;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The entry's local date as YYYYMMDD, from its time.
 int EntryDay(const LogEntry& e) {
   if (e.Time.size() < 10) return 0;
@@ -74,7 +64,7 @@ Outcome EachEntry(const Invocation& inv, const std::function<bool(const LogEntry
     if (s == LogReader::End || s == LogReader::Torn) return Done();
     if (s == LogReader::ReadError) return Failure("cannot read " + std::string(kChangeLogName));
     if (s == LogReader::Damaged) continue;  // (log --verify names it)
-    if (book && !SameName(*book, e.Book)) continue;
+    if (book && !NamesEqualIgnoringCase(*book, e.Book)) continue;
     const int day = EntryDay(e);
     if ((from && day < DayOf(*from)) || (to && day > DayOf(*to))) continue;
     if (!take(e)) return Done();
@@ -167,7 +157,7 @@ Outcome RunCheck(const Invocation& inv) {
     if (r == BookReadResult::Failed) {
       // (the check says it cannot be read)
     }
-    std::erase_if(guarded, [&](const std::string& b) { return SameName(b, guard.Book()); });
+    std::erase_if(guarded, [&](const std::string& b) { return NamesEqualIgnoringCase(b, guard.Book()); });
   }
   std::string out;
   bool sound = CheckBooks([&](const BookFinding& f) {

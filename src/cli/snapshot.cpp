@@ -11,6 +11,7 @@
 
 #include "cli/cleanup.h"
 #include "cli/output_file.h"
+#include "common/strings.h"
 #include "files/book_locks.h"
 #include "files/file_services.h"
 #include "files/known_files.h"
@@ -69,17 +70,6 @@ bool CopyInto(FileHandle from, int dir, std::string_view name, int& error) {
     ok = false;
   }
   return ok;
-}
-
-bool EqualNames(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Copies the book of the data directory (the current one), found in any
@@ -144,9 +134,9 @@ Outcome BookSnapshot::Take(const std::string& dataDir, std::span<const std::stri
     } else {
       // Read apart from the others, its safety copy first.
       for (std::string_view book : books)
-        if (EqualNames(book, guard.Book())) pending.push_back(book);
-      std::erase_if(guarded, [&](const std::string& b) { return EqualNames(b, guard.Book()); });
-      if (!pending.empty() && EqualNames(pending.back(), guard.Book())) continue;
+        if (NamesEqualIgnoringCase(book, guard.Book())) pending.push_back(book);
+      std::erase_if(guarded, [&](const std::string& b) { return NamesEqualIgnoringCase(b, guard.Book()); });
+      if (!pending.empty() && NamesEqualIgnoringCase(pending.back(), guard.Book())) continue;
       outcome = Failure("cannot read " + guard.Book() + " in " + dataDir);
     }
     close(dir);

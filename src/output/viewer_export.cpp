@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/cp866.h"
+#include "common/strings.h"
 #include "console/screen.h"
 #include "dialogs/form.h"
 #include "dialogs/message_box.h"
@@ -84,22 +85,11 @@ std::string_view BaseName(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A name of the books or the work files: an export never takes its place
 // (nor that of the file shown).
 bool IsKnownFileName(std::string_view name) {
   for (const KnownFile& known : kKnownFiles) {
-    if (SameIgnoringCase(BaseName(name), known.Name)) return true;
+    if (NamesEqualIgnoringCase(BaseName(name), known.Name)) return true;
   }
   return false;
 }
@@ -218,7 +208,7 @@ void RunViewerExport(FileHandle file, uint16_t lineLength, std::string_view file
       continue;
     }
     std::string name = ExportFileName(std::string_view(reinterpret_cast<const char*>(g_name), length), choice);
-    if (IsKnownFileName(Cp866ToUtf8(name)) || SameIgnoringCase(BaseName(name), BaseName(fileName))) {
+    if (IsKnownFileName(Cp866ToUtf8(name)) || NamesEqualIgnoringCase(BaseName(name), BaseName(fileName))) {
       ShowMessage(Cp("Не записан: это имя файла данных"));
       continue;
     }
