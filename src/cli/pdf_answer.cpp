@@ -41,21 +41,15 @@ Outcome PdfFailure(const PdfResult& r) {
 
 Outcome PdfFromText(int textFd, std::string_view title, int outFd) {
   // The widest line decides the font size, so it is known before the first page.
-  uint32_t widest = 0, current = 0;
+  LineWidths widths;
   int error = ReadThrough(textFd, [&](std::string_view bytes) {
-    for (char c : bytes) {
-      if (c == '\n' || c == '\f') {
-        current = 0;
-      } else if (c != '\r' && ++current > widest) {
-        widest = current;
-      }
-    }
+    widths.Add(bytes);
     return true;
   });
   if (error) return Failure("cannot read a private file: " + ErrorText(error));
   PdfOptions options;
   options.title = std::string(title);
-  if (widest > options.columns) options.columns = widest;
+  if (widths.Widest() > options.columns) options.columns = widths.Widest();
   TextPdfWriter writer;
   PdfResult result = writer.OpenFd(outFd, options);
   if (result.ok()) error = ReadThrough(textFd, [&](std::string_view bytes) { return writer.Add(bytes).ok(); });

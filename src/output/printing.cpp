@@ -79,15 +79,9 @@ PrintOutcome SendRaw(Printer& printer, FileHandle handle, uint64_t start, uint64
 PrintOutcome SendPdf(Printer& printer, FileHandle handle, uint64_t start, uint64_t end, std::string& block,
                      const std::string& title) {
   // The widest line first: it decides the font size before the first page.
-  uint32_t widest = 0, current = 0;
+  LineWidths widths;
   bool read = ReadThrough(handle, start, end, block, [&](std::string_view bytes) {
-    for (char c : bytes) {
-      if (c == '\n' || c == '\f') {
-        current = 0;
-      } else if (c != '\r' && ++current > widest) {
-        widest = current;
-      }
-    }
+    widths.Add(bytes);
     return true;
   });
   if (!read) {
@@ -96,7 +90,7 @@ PrintOutcome SendPdf(Printer& printer, FileHandle handle, uint64_t start, uint64
   }
   PdfOptions options;
   options.title = title;
-  if (widest > options.columns) options.columns = widest;
+  if (widths.Widest() > options.columns) options.columns = widths.Widest();
   TextPdfWriter writer;
   PdfResult made = writer.OpenTaker([&](const void* data, size_t count) { return printer.Write(data, count); },
                                     options);

@@ -417,16 +417,20 @@ PdfResult TextPdfWriter::Finish() {
   return result;
 }
 
-uint32_t WidestLine(std::string_view cp866) {
-  uint32_t widest = 0, current = 0;
+void LineWidths::Add(std::string_view cp866) {
   for (char c : cp866) {
     if (c == '\n' || c == '\f') {
-      current = 0;
+      current_ = 0;
     } else if (c != '\r') {
-      if (++current > widest) widest = current;
+      if (++current_ > widest_) widest_ = current_;
     }
   }
-  return widest;
+}
+
+uint32_t WidestLine(std::string_view cp866) {
+  LineWidths widths;
+  widths.Add(cp866);
+  return widths.Widest();
 }
 
 namespace {

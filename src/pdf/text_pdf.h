@@ -109,5 +109,14 @@ PdfResult WriteTextPdfFile(std::string_view cp866, const PdfOptions& options, co
 // The number of characters of the widest line of the text (CR, LF and form
 // feeds not counted).
 uint32_t WidestLine(std::string_view cp866);
+// The same for a text read in pieces: each piece added in turn.
+class LineWidths {
+ public:
+  void Add(std::string_view cp866);
+  uint32_t Widest() const { return widest_; }
+
+ private:
+  uint32_t widest_ = 0, current_ = 0;
+};
 
 }  // namespace debitor
