@@ -346,22 +346,12 @@ bool FileCreateNew(FileHandle& handle, std::string_view name) {
   return true;
 }
 
-bool FileDelete(std::string_view name) {
-  if (!BareName(name)) return false;
-  std::string path = Resolve(name);
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT && !g_faults.crashed;
-  if (!CarriedOut(NextWrite(false))) return false;
-  return ::unlink(path.c_str()) == 0;
-}
+// The names of the current directory, found in any letter case, through the
+// calls on paths.
+bool FileDelete(std::string_view name) { return BareName(name) && FileDeletePath(Resolve(name)); }
 
 bool FileRename(std::string_view from, std::string_view to) {
-  if (!BareName(from) || !BareName(to)) return false;
-  const std::string source = Resolve(from), target = Resolve(to);
-  struct stat st;
-  if (lstat(source.c_str(), &st) != 0) return false;
-  if (!CarriedOut(NextWrite(false))) return false;
-  return ::rename(source.c_str(), target.c_str()) == 0;
+  return BareName(from) && BareName(to) && FileRenamePath(Resolve(from), Resolve(to));
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include <archive_entry.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "changelog/change_log.h"
+#include "common/strings.h"
 #include "files/file_services.h"
 #include "files/known_files.h"
 
@@ -103,15 +103,21 @@ bool AddFile(struct archive* a, const std::string& name) {
   return ok;
 }
 
+// A reader of what the snapshots are: tar compressed with zstd.
+struct archive* NewSnapshotReader() {
+  struct archive* a = archive_read_new();
+  archive_read_support_filter_zstd(a);
+  archive_read_support_format_tar(a);
+  return a;
+}
+
 // Reads the archive in `temp` back and compares every member with the file
 // of the data directory it was made from: the same files, the same bytes.
 bool ReadBackMatches(const std::vector<std::string>& files) {
   Source source;
   if (!FileOpenRead(source.handle, kBackupTemp)) return false;
   FileSeek(source.handle, 0);
-  struct archive* a = archive_read_new();
-  archive_read_support_filter_zstd(a);
-  archive_read_support_format_tar(a);
+  struct archive* a = NewSnapshotReader();
   bool ok = archive_read_open(a, &source, nullptr, &ReadFromSource, nullptr) == ARCHIVE_OK;
   std::set<std::string> seen;
   struct archive_entry* e = nullptr;
@@ -176,7 +182,7 @@ void Prune() {
 
 bool IsBookName(const std::string& name) {
   for (const std::string& f : SnapshotFiles())
-    if (strcasecmp(f.c_str(), name.c_str()) == 0) return true;
+    if (NamesEqualIgnoringCase(f, name)) return true;
   return false;
 }
 
@@ -247,9 +253,7 @@ bool ListSnapshots(std::vector<SnapshotInfo>& into) {
     const std::string path = std::string(kBackupDir) + "/" + n;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) info.Size = static_cast<uint64_t>(st.st_size);
-    struct archive* a = archive_read_new();
-    archive_read_support_filter_zstd(a);
-    archive_read_support_format_tar(a);
+    struct archive* a = NewSnapshotReader();
     bool ok = archive_read_open_filename(a, path.c_str(), kBlock) == ARCHIVE_OK;
     struct archive_entry* e = nullptr;
     std::vector<char> buffer(kBlock);
@@ -305,9 +309,7 @@ bool RestoreSnapshot(const std::string& name, const std::string& to, std::string
     error = "cannot make the directory " + to + ": " + std::strerror(errno);
     return false;
   }
-  struct archive* a = archive_read_new();
-  archive_read_support_filter_zstd(a);
-  archive_read_support_format_tar(a);
+  struct archive* a = NewSnapshotReader();
   bool ok = archive_read_open_filename(a, path.c_str(), kBlock) == ARCHIVE_OK;
   if (!ok) error = "cannot read " + path;
   struct archive_entry* e = nullptr;
