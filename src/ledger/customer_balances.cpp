@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/crew.h"
 #include "ledger/big_array.h"
-#include "ledger/crew.h"
 #include "ledger/customer_pass.h"
 #include "ledger/journal_pass.h"
 #include "ledger/name_index.h"
@@ -35,7 +35,6 @@
 namespace debitor {
 
 using ledger_detail::BigArray;
-using ledger_detail::Crew;
 using ledger_detail::PassProgress;
 using ledger_detail::RecordAmount;
 

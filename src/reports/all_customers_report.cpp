@@ -3,17 +3,13 @@
 // work files MAS.DAT and MASX.DAT; this file lays the rows out in
 // ALL_SELL.TXT, eight lines a customer shown, then the totals box.
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/cp866.h"
+#include "common/crew.h"
 #include "common/strings.h"
 #include "files/file_services.h"
 #include "ledger/receivables.h"
@@ -140,39 +136,19 @@ class BlockLayout {
 // time and written in order by the thread that gives the rows (the one
 // thread that touches the report file): a report of a million customers is
 // some 300 MB of text, whose making would otherwise wait for each write.
-// A batch goes through three hands: filled with rows by the giving thread,
-// made into text by a helper, written by the giving thread, which then
-// fills it again.  The bytes are those of the blocks one after another,
-// whatever thread made which.
+// Two batches take turns: while the crew makes one full of rows into text,
+// the one made before it is written and then filled again.  The bytes are
+// those of the blocks one after another, whatever thread made which.
 class BlockWriter {
  public:
   BlockWriter(ReportRun& run, const BlockLayout& layout) : run_(run), layout_(layout) {
-    unsigned cores = std::thread::hardware_concurrency();
-    size_t helpers = cores > 1 ? std::min<size_t>(cores - 1, kMaxHelpers) : 1;
     // Their memory is taken whole at once: the same whatever the number of
     // customers.
-    batches_.resize(helpers + 2);
     for (Batch& b : batches_) {
       b.rows.resize(kBatchRows);
       b.text.resize(kBatchRows * BlockLayout::kBytes);
     }
-    // A thread that cannot be had leaves its share to the others, or to the
-    // giving thread when none could.
-    try {
-      for (size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { Help(); });
-    } catch (const std::system_error&) {
-    }
   }
-  ~BlockWriter() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : helpers_) t.join();
-  }
-  BlockWriter(const BlockWriter&) = delete;
-  BlockWriter& operator=(const BlockWriter&) = delete;
 
   // One customer shown.  False once a write has failed (reported).
   bool Put(const CustomerRow& row) {
@@ -186,107 +162,51 @@ class BlockWriter {
   // The blocks not written yet.  False once a write has failed.
   bool Finish() {
     if (batches_[filling_].used > 0 && !Pass()) return false;
-    // The batches after the one being filled, in the ring's order, are
-    // the ones given to the helpers, oldest first.
-    for (size_t i = 1; i < batches_.size(); ++i) {
-      filling_ = (filling_ + 1) % batches_.size();
-      if (!WriteNext()) return false;
-    }
-    return true;
+    crew_.Wait();
+    return Write(batches_[1 - filling_]);
   }
 
  private:
   static constexpr size_t kMaxHelpers = 8;
-  static constexpr size_t kBatchRows = 512;  // 320 KiB of text
+  static constexpr size_t kBatchRows = 2048;  // 1.25 MiB of text
   struct Row {
     uint8_t name[kDictionaryEntrySize];
     bool inDictionary;
     AccountFigures figures;
   };
   struct Batch {
-    enum State : uint8_t { Filling, Waiting, Making, Made } state = Filling;
     std::vector<Row> rows;  // kBatchRows of them, the first `used` filled
     size_t used = 0;
     std::vector<uint8_t> text;
-    size_t bytes = 0;  // of text, once made
   };
 
-  // The batch being filled to the helpers; then the next one in the ring
-  // (the oldest given to them, or one not used yet) is written once made,
-  // and filled from then on.
+  // The full batch to the crew; the one given before it, made once the
+  // crew is done with it, written meanwhile and filled from then on.
   bool Pass() {
-    if (helpers_.empty()) {
-      Make(batches_[filling_]);
-      batches_[filling_].state = Batch::Made;
-    } else {
-      std::lock_guard<std::mutex> lock(mutex_);
-      batches_[filling_].state = Batch::Waiting;
-      queue_.push_back(filling_);
-    }
-    work_.notify_one();
-    filling_ = (filling_ + 1) % batches_.size();
-    return WriteNext();
+    crew_.Wait();
+    const size_t full = filling_;
+    crew_.Start([this, full](size_t part, size_t parts) { Make(batches_[full], part, parts); });
+    filling_ = 1 - full;
+    return Write(batches_[filling_]);
   }
-  // The batch at `filling_`, when it was given to the helpers: makes its
-  // blocks itself when no helper has taken it yet (a helper the machine
-  // keeps waiting holds nothing up), else waits until they are made; writes
-  // them and empties it.
-  bool WriteNext() {
-    Batch& b = batches_[filling_];
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (b.state == Batch::Filling) return true;
-      if (b.state == Batch::Waiting) {
-        queue_.erase(std::find(queue_.begin(), queue_.end(), filling_));
-        b.state = Batch::Making;
-        lock.unlock();
-        Make(b);
-        lock.lock();
-        b.state = Batch::Made;
-      }
-      made_.wait(lock, [&] { return b.state == Batch::Made; });
-      b.state = Batch::Filling;
-    }
+  bool Write(Batch& b) {
+    const size_t bytes = b.used * BlockLayout::kBytes;
     b.used = 0;
-    return run_.WriteBytes(b.text.data(), b.bytes);
+    return bytes == 0 || run_.WriteBytes(b.text.data(), bytes);
   }
-  void Help() {
-    for (;;) {
-      size_t at;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_.wait(lock, [&] { return quit_ || !queue_.empty(); });
-        if (quit_) return;
-        at = queue_.front();
-        queue_.pop_front();
-        batches_[at].state = Batch::Making;
-      }
-      Make(batches_[at]);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        batches_[at].state = Batch::Made;
-      }
-      made_.notify_all();
-    }
-  }
-  void Make(Batch& b) const {
-    b.bytes = 0;
-    for (size_t i = 0; i < b.used; ++i) {
+  // Share `part` of `parts` of the batch's blocks.
+  void Make(Batch& b, size_t part, size_t parts) const {
+    for (size_t i = b.used * part / parts, end = b.used * (part + 1) / parts; i < end; ++i) {
       const Row& r = b.rows[i];
-      layout_.Make(b.text.data() + b.bytes, r.name, r.inDictionary, r.figures);
-      b.bytes += BlockLayout::kBytes;
+      layout_.Make(b.text.data() + i * BlockLayout::kBytes, r.name, r.inDictionary, r.figures);
     }
   }
 
   ReportRun& run_;
   const BlockLayout& layout_;
-  std::vector<Batch> batches_;
+  Batch batches_[2];
   size_t filling_ = 0;  // the batch the rows go into
-  std::vector<std::thread> helpers_;
-  std::mutex mutex_;
-  std::condition_variable work_, made_;
-  std::deque<size_t> queue_;  // batches waiting for a helper, oldest first
-  bool quit_ = false;
+  Crew crew_{kMaxHelpers};  // last: its threads end before the batches go
 };
 
 bool WriteTotals(ReportRun& run, const Totals& t) {

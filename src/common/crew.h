@@ -1,10 +1,11 @@
 // A few helper threads that share out one job at a time among themselves:
 // the engine's passes over large tables (the index of a large dictionary,
 // the customer numbers of a batch of records) are bound by the memory's
-// latency, and several threads keep several times as many reads in flight.
+// latency, and several threads keep several times as many reads in flight;
+// a large report's text is made by them while its last part is written.
 // The jobs only read what the caller does not change while they run, and
 // write only their own share of the results; the caller waits before it
-// reads those.  Internal to the ledger library.
+// reads those.
 //
 //   Crew crew(8);
 //   crew.Start([&](size_t part, size_t parts) { ... share `part` of `parts` ... });
@@ -21,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace debitor::ledger_detail {
+namespace debitor {
 
 class Crew {
  public:
@@ -119,4 +120,4 @@ class Crew {
   bool quit_ = false;
 };
 
-}  // namespace debitor::ledger_detail
+}  // namespace debitor
